@@ -1,0 +1,20 @@
+QUERN ERROR TEXTS 1
+# The words of Quern's fatal reports. Each line is KEY=TEXT: the text runs to the end of the
+# line, blanks included. Printable characters only. Keep each text short: a whole report,
+# with the failing unit and the location line, holds at most 255 characters.
+80=Quern error 80: no memory was left for a buffer. Close other programs and try again
+94=Quern error 94: the input ended before a number was given. Give two integers, such as 5 and 3
+95=Quern error 95: the old report file could not be emptied. Check that it may be written
+112=Quern error 112: the number is followed by something other than a blank, comma or slash
+113=Quern error 113: an integer such as 42 was expected, with at most 30 digits
+122=Quern error 122: the report file could not be positioned for writing. Check the disk
+123=Quern error 123: the report file could not be closed. Check the disk
+124=Quern error 124: the console input could not be read
+125=Quern error 125: writing failed. The disk may be full, or the output was closed
+126=Quern error 126: a repeat count of 0 stands before the "*". Type an integer such as 42
+137=Quern error 137: a file or console stream could not be opened. Check the directory
+160=Quern error 160: another program, perhaps another Quern, holds the report file
+174=Quern error 174: the number lies outside the integer range -2147483648 to 2147483647
+column=, COLUMN 
+line=The failing statement is line 
+file= of 

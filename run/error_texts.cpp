@@ -1,0 +1,122 @@
+#include "run/error_texts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+namespace quern {
+namespace {
+
+constexpr std::size_t kMaxPathBytes = 4096;
+
+bool printable(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// The slot of a key in the texts, or where the phrase goes; null for an unknown key.
+std::string* slotOf(ErrorTexts& texts, std::string_view key) {
+  if (key == "column") return &texts.column;
+  if (key == "line") return &texts.line;
+  if (key == "file") return &texts.file;
+  int number = 0;
+  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+  if (error != std::errc() || end != key.data() + key.size()) return nullptr;
+  for (std::size_t i = 0; i < kReportedErrors.size(); ++i) {
+    if (static_cast<int>(kReportedErrors[i]) == number) return &texts.texts[i];
+  }
+  return nullptr;
+}
+
+ErrorTexts unusable() {
+  ErrorTexts texts;
+  texts.found = ErrorTexts::Found::Unusable;
+  return texts;
+}
+
+}  // namespace
+
+std::string_view ErrorTexts::textOf(ErrorNumber number) const {
+  for (std::size_t i = 0; i < kReportedErrors.size(); ++i) {
+    if (kReportedErrors[i] == number) return texts[i];
+  }
+  return {};
+}
+
+ErrorTexts parseErrorTexts(std::string_view content) {
+  if (content.size() > kMaxErrorTextBytes) return unusable();
+  ErrorTexts texts;
+  constexpr std::size_t kKeys = kReportedErrors.size() + 3;
+  std::vector<std::string_view> seen;
+  bool first = true;
+  while (!content.empty()) {
+    const std::size_t end = content.find('\n');
+    const std::string_view line = content.substr(0, end);
+    content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
+    if (!printable(line)) return unusable();
+    if (first) {
+      if (line != kErrorTextTag) return unusable();
+      first = false;
+      continue;
+    }
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return unusable();
+    const std::string_view key = line.substr(0, equals);
+    std::string* slot = slotOf(texts, key);
+    if (slot == nullptr || std::find(seen.begin(), seen.end(), key) != seen.end()) {
+      return unusable();
+    }
+    seen.push_back(key);
+    *slot = line.substr(equals + 1);
+  }
+  if (first || seen.size() != kKeys) return unusable();
+  texts.found = ErrorTexts::Found::Usable;
+  return texts;
+}
+
+namespace {
+
+// Reads an open candidate whole; unusable unless it is a regular file within the size bound.
+ErrorTexts readCandidate(Os& os, int fd) {
+  const std::int64_t size = os.regularFileSize(fd);
+  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxErrorTextBytes) return unusable();
+  std::string content(kMaxErrorTextBytes + 1, '\0');
+  std::size_t used = 0;
+  while (used < content.size()) {
+    const IoResult got = os.read(fd, std::span<char>(content.data() + used, content.size() - used));
+    if (got.error != 0) return unusable();
+    if (got.count == 0) break;
+    used += got.count;
+  }
+  content.resize(used);
+  return parseErrorTexts(content);
+}
+
+}  // namespace
+
+ErrorTexts findErrorTexts(Os& os) {
+  std::vector<std::string> candidates{std::string(kErrorTextFileName)};
+  if (const char* path = os.environment("PATH"); path != nullptr) {
+    std::string_view dirs = path;
+    for (;;) {
+      const std::size_t colon = dirs.find(':');
+      const std::string_view dir = dirs.substr(0, colon);
+      // An empty entry names the current directory, which was looked at first.
+      if (!dir.empty() && dir.size() + 1 + kErrorTextFileName.size() < kMaxPathBytes) {
+        candidates.push_back(std::string(dir) + "/" + std::string(kErrorTextFileName));
+      }
+      if (colon == std::string_view::npos) break;
+      dirs.remove_prefix(colon + 1);
+    }
+  }
+  for (const std::string& candidate : candidates) {
+    const OpenResult opened = os.openForReading(candidate.c_str(), /*followLink=*/true);
+    if (opened.fd < 0) continue;
+    ErrorTexts texts = readCandidate(os, opened.fd);
+    (void)os.close(opened.fd);  // read only: nothing to lose
+    return texts;
+  }
+  return {};
+}
+
+}  // namespace quern

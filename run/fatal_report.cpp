@@ -1,0 +1,104 @@
+#include "run/fatal_report.h"
+
+#include <string_view>
+
+namespace quern {
+namespace {
+
+bool namesUnit(ErrorNumber n) {
+  return n != ErrorNumber::CannotTruncate && n != ErrorNumber::NoMemory;
+}
+
+bool showsRecord(ErrorNumber n) {
+  switch (n) {
+    case ErrorNumber::BadEntry:
+    case ErrorNumber::NotSeparated:
+    case ErrorNumber::ZeroRepeat:
+    case ErrorNumber::EndOfInput:
+    case ErrorNumber::ReadFailed:
+    case ErrorNumber::WriteFailed:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Collects text in a pending line and writes out a line of at most 79 columns whenever 79 or
+// more characters are pending: up to the last blank among the first 80, which stays pending,
+// or the first 79 characters when no blank past the first could end the line.
+class LineCutter {
+ public:
+  void add(std::string_view text) {
+    pending_ += text;
+    while (pending_.size() >= kReportLineColumns) {
+      const std::size_t blank =
+          std::string_view(pending_).substr(0, kReportLineColumns + 1).find_last_of(' ');
+      const std::size_t cut =
+          blank == std::string_view::npos || blank == 0 ? kReportLineColumns : blank;
+      out_.append(pending_, 0, cut);
+      out_ += "\r\n";
+      pending_.erase(0, cut);
+    }
+  }
+  void add(long number) { add(std::string_view(std::to_string(number))); }
+
+  // Writes out what is pending as it stands, with nothing after it.
+  void flush() {
+    out_ += pending_;
+    pending_.clear();
+  }
+
+  std::string take() {
+    flush();
+    return std::move(out_);
+  }
+
+ private:
+  std::string pending_;
+  std::string out_;
+};
+
+std::string fallbackLine(std::string_view opening, ErrorNumber n) {
+  return std::string(opening) + '"' + std::string(kErrorTextFileName) + "\", error # " +
+         std::to_string(static_cast<int>(n)) + ".\r\n";
+}
+
+}  // namespace
+
+std::string buildFatalReport(const ErrorTexts& texts, const Status& failure,
+                             const SourceLine& where) {
+  const ErrorNumber n = failure.number();
+  std::string report;
+  if (texts.found == ErrorTexts::Found::Missing) {
+    report = fallbackLine("Cannot open error file ", n);
+  } else if (texts.found == ErrorTexts::Found::Unusable) {
+    report = fallbackLine("Incompatible error file ", n);
+  } else {
+    LineCutter cutter;
+    cutter.add(texts.textOf(n));
+    if (const FailingUnit* unit = failure.unit(); unit != nullptr && namesUnit(n)) {
+      cutter.add(",");
+      cutter.add(" FILE=");
+      cutter.add(unit->fileName);
+      cutter.add(", UNIT=");
+      cutter.add(unit->designation);
+      if (showsRecord(n)) {
+        cutter.add(" RECORD=");
+        cutter.add(unit->record);
+        cutter.add(texts.column);
+        cutter.add(unit->position);
+      }
+    }
+    cutter.flush();
+    cutter.add(".\r\n");
+    cutter.add(texts.line);
+    cutter.add(static_cast<long>(where.line));
+    cutter.add(texts.file);
+    cutter.add(where.file);
+    report = cutter.take() + ".\r\n";
+  }
+  if (report.size() > kFatalReportBytes) report.resize(kFatalReportBytes);
+  return report;
+}
+
+}  // namespace quern

@@ -1,0 +1,35 @@
+#pragma once
+
+// The statements of a run: each records its own source location, then opens, closes, reads or
+// writes one record, checking every operation's status at once.
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "arith/bit_word.h"
+#include "run/session.h"
+#include "textio/status.h"
+#include "textio/text.h"
+
+namespace quern {
+
+using Here = std::source_location;
+
+[[nodiscard]] Status openReport(Session& session, std::string_view name,
+                                const Here& where = Here::current());
+[[nodiscard]] Status closeReport(Session& session, const Here& where = Here::current());
+[[nodiscard]] Status readEntry(Session& session, std::int32_t* target,
+                               const Here& where = Here::current());
+
+// A record of one text item.
+[[nodiscard]] Status writeRecord(Session& session, Destination to, Text text,
+                                 const Here& where = Here::current());
+// A record of a label and a word's flags.
+[[nodiscard]] Status writeRecord(Session& session, Destination to, Text label, const BitWord& word,
+                                 const Here& where = Here::current());
+// A record of a label and an integer.
+[[nodiscard]] Status writeRecord(Session& session, Destination to, Text label, std::int32_t value,
+                                 const Here& where = Here::current());
+
+}  // namespace quern
