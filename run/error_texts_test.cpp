@@ -1,0 +1,74 @@
+#include "run/error_texts.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace quern {
+namespace {
+
+std::string shippedFile() {
+  std::ifstream in(QUERN_SOURCE_DIR "/run/ZEMTI.VRX", std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+TEST(ErrorTexts, ShippedFileIsUsableAndCoversEveryNumber) {
+  const ErrorTexts texts = parseErrorTexts(shippedFile());
+  ASSERT_EQ(texts.found, ErrorTexts::Found::Usable);
+  for (ErrorNumber n : kReportedErrors) {
+    SCOPED_TRACE(static_cast<int>(n));
+    EXPECT_FALSE(texts.textOf(n).empty());
+  }
+  EXPECT_NE(texts.textOf(ErrorNumber::BadEntry).find("42"), std::string_view::npos);
+  EXPECT_EQ(texts.column, ", COLUMN ");
+}
+
+std::string withLine(const std::string& content, const std::string& key,
+                     const std::string& replacement) {
+  const std::size_t at = content.find("\n" + key + "=");
+  EXPECT_NE(at, std::string::npos) << key;
+  const std::size_t end = content.find('\n', at + 1);
+  return content.substr(0, at + 1) + replacement + content.substr(end);
+}
+
+TEST(ErrorTexts, UnusableFiles) {
+  const std::string good = shippedFile();
+  struct BadCase {
+    const char* name;
+    std::string content;
+  };
+  const BadCase cases[] = {
+      {"empty", ""},
+      {"wrong tag", "QUERN ERROR TEXTS 2" + good.substr(good.find('\n'))},
+      {"too short", good.substr(0, good.size() / 2)},
+      {"a number missing", withLine(good, "174", "# none")},
+      {"a phrase missing", withLine(good, "line", "")},
+      {"a key twice", good + "113=again\n"},
+      {"an unknown key", good + "999=what\n"},
+      {"a line without =", good + "just words\n"},
+      {"a CR line end", withLine(good, "113", "113=text\r")},
+      {"a control byte", withLine(good, "113", "113=te\x1bxt")},
+      {"a NUL byte", good + std::string("#\0\n", 3)},
+      {"a byte above ASCII", withLine(good, "113", "113=caf\xc3\xa9")},
+      {"too large", good + std::string(kMaxErrorTextBytes, '#')},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ErrorTexts texts = parseErrorTexts(c.content);
+    EXPECT_EQ(texts.found, ErrorTexts::Found::Unusable);
+    EXPECT_TRUE(texts.textOf(ErrorNumber::BadEntry).empty());
+  }
+}
+
+TEST(ErrorTexts, CommentsAndEmptyLinesArePassedOver) {
+  const std::string good = shippedFile();
+  const std::string more = good + "\n# a last comment\n\n";
+  EXPECT_EQ(parseErrorTexts(more).found, ErrorTexts::Found::Usable);
+}
+
+}  // namespace
+}  // namespace quern

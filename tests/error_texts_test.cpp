@@ -1,0 +1,94 @@
+// The fatal report with the error-text file found through PATH or in the current directory.
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/quern_process.h"
+
+namespace quern::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEndText = "\nProgram completed\nPress Enter to Continue.";
+
+// The report between the last prompt's line and the end text.
+std::string fatalReportOf(const std::string& output) {
+  const std::size_t end = output.rfind(kEndText);
+  const std::size_t start = output.rfind("range: \r\n", end);
+  if (end == std::string::npos || start == std::string::npos) return output;
+  return output.substr(start + 9, end - start - 9);
+}
+
+TEST(ErrorTextFile, FoundThroughPathGivesTheReadableReport) {
+  ScratchDir dir;
+  const Outcome outcome = runQuernIn(
+      dir.path(), {.typed = "5\n  12abc\n", .path = "/nonexistent:" QUERN_ERROR_TEXTS_DIR});
+  EXPECT_EQ(outcome.exitStatus, 4);
+  const std::string report = fatalReportOf(outcome.output);
+  EXPECT_LE(report.size(), 255u);
+  // Lines of at most 79 columns, each ended by CR LF.
+  std::size_t start = 0;
+  for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    EXPECT_LE(end - start, 79u) << report;
+  }
+  EXPECT_EQ(start, report.size()) << report;
+  std::string joined = report;
+  joined.erase(std::remove(joined.begin(), joined.end(), '\r'), joined.end());
+  joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+  EXPECT_TRUE(std::regex_match(
+      joined, std::regex("Quern error 112: .*, FILE=STDIN, UNIT=\\* RECORD=2, COLUMN 5\\."
+                         "The failing statement is line [0-9]+ of run_driver\\.cpp\\.")))
+      << report;
+}
+
+TEST(ErrorTextFile, TheReportFileUnitWithoutARecord) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "Quernlog.txt");
+  const Outcome outcome =
+      runQuernIn(dir.path(), {.typed = "5\n3\n", .path = QUERN_ERROR_TEXTS_DIR});
+  EXPECT_EQ(outcome.exitStatus, 4);
+  EXPECT_TRUE(
+      std::regex_search(outcome.output, std::regex("^Quern error 137: [^\r]*\r\n( [^\r]*\r\n)*"
+                                                   "[^\r]*, FILE=Quernlog\\.txt, UNIT=1\\.\r\n")))
+      << outcome.output;
+  EXPECT_EQ(outcome.output.find("RECORD="), std::string::npos);
+}
+
+TEST(ErrorTextFile, UnusableFileGivesTheIncompatibleLine) {
+  const std::string good = readFile(fs::path(QUERN_ERROR_TEXTS_DIR) / "ZEMTI.VRX");
+  struct Unusable {
+    const char* name;
+    std::string content;
+  };
+  const Unusable cases[] = {
+      {"wrong tag", "QUERN ERROR TEXTS 0" + good.substr(good.find('\n'))},
+      {"too short", good.substr(0, 40)},
+      {"non-printable bytes", good + "# \x01\x02\n"},
+  };
+  for (const Unusable& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    writeFile(dir.path() / "ZEMTI.VRX", c.content);
+    // The one in the current directory is found first, even with a good one on PATH.
+    const Outcome outcome =
+        runQuernIn(dir.path(), {.typed = "abc\n", .path = QUERN_ERROR_TEXTS_DIR});
+    EXPECT_EQ(outcome.exitStatus, 4);
+    EXPECT_NE(outcome.output.find("\r\nIncompatible error file \"ZEMTI.VRX\", error # 113.\r\n" +
+                                  std::string(kEndText)),
+              std::string::npos)
+        << outcome.output;
+  }
+}
+
+TEST(ErrorTextFile, ADirectoryOfThatNameIsNotAFile) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "ZEMTI.VRX");
+  const Outcome outcome = runQuernIn(dir.path(), {.typed = ""});
+  EXPECT_NE(outcome.output.find("Incompatible error file \"ZEMTI.VRX\", error # 94.\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace quern::e2e

@@ -1,0 +1,112 @@
+// Real faults of the real system: each ends the run with its number and exit status 4, and
+// the report file keeps every record completed before the failure.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/quern_process.h"
+
+namespace quern::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrompt1 = "Enter the first number within integer range: ";
+constexpr const char* kEndText = "\nProgram completed\nPress Enter to Continue.";
+
+std::string fallback(int number) {
+  return std::string("Cannot open error file \"ZEMTI.VRX\", error # ") + std::to_string(number) +
+         ".\r\n";
+}
+
+TEST(Faults, StandardOutputOnAFullDevice) {
+  ScratchDir dir;
+  const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n", .output = Output::DevFull});
+  EXPECT_EQ(outcome.exitStatus, 4);
+  EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), "");  // no record was completed
+}
+
+TEST(Faults, StandardInputClosed) {
+  ScratchDir dir;
+  const Outcome outcome = runQuernIn(dir.path(), {.stdinClosed = true});
+  EXPECT_EQ(outcome.exitStatus, 4);
+  EXPECT_EQ(outcome.output, std::string("\r\n") + kPrompt1 + "\r\n" + fallback(137) + kEndText);
+  EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), "");
+}
+
+TEST(Faults, ReportFileNameTakenByADirectory) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "Quernlog.txt");
+  const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n"});
+  EXPECT_EQ(outcome.exitStatus, 4);
+  EXPECT_EQ(outcome.output, fallback(137) + kEndText);  // before any prompt
+  EXPECT_TRUE(fs::is_directory(dir.path() / "Quernlog.txt"));
+}
+
+TEST(Faults, CurrentDirectoryRemoved) {
+  ScratchDir dir;
+  const fs::path gone = dir.path() / "gone";
+  fs::create_directory(gone);
+  // The child enters the directory, which is removed underneath it by a shell-less trick: a
+  // directory removed after chdir cannot take new files.
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(120);
+    char* argv[] = {const_cast<char*>("quern"), nullptr};
+    char path[] = "PATH=/nonexistent-quern-dir";
+    char* envp[] = {path, nullptr};
+    const int in = open("/dev/null", O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0) _exit(121);
+    const int out = open((dir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || dup2(out, 1) < 0) _exit(122);
+    execve(QUERN_BINARY, argv, envp);
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+  EXPECT_EQ(readFile(dir.path() / "out"), fallback(137) + kEndText);
+}
+
+TEST(Faults, ReportFileHeldByAnotherProcess) {
+  ScratchDir dir;
+  const fs::path report = dir.path() / "Quernlog.txt";
+  writeFile(report, "another run's report\r\n");
+  const int held = open(report.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n"});
+  close(held);
+  EXPECT_EQ(outcome.exitStatus, 4);
+  EXPECT_EQ(outcome.output, fallback(160) + kEndText);
+  EXPECT_EQ(readFile(report), "another run's report\r\n");
+}
+
+TEST(Faults, StandardOutputPipeWithoutReader) {
+  ScratchDir dir;
+  const Outcome outcome =
+      runQuernIn(dir.path(), {.typed = "5\n3\n", .output = Output::PipeWithoutReader});
+  EXPECT_EQ(outcome.signal, 0) << "killed by signal " << outcome.signal;
+  EXPECT_EQ(outcome.exitStatus, 4);
+}
+
+TEST(Faults, FileSizeLimitZero) {
+  ScratchDir dir;
+  const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n", .fileSizeLimitZero = true});
+  EXPECT_EQ(outcome.signal, 0) << "killed by signal " << outcome.signal;
+  EXPECT_EQ(outcome.exitStatus, 4);
+  // The whole report reaches the file at its closing, which is where the write fails.
+  const std::string tail = "\r\n" + fallback(125) + kEndText;
+  ASSERT_GE(outcome.output.size(), tail.size());
+  EXPECT_EQ(outcome.output.substr(outcome.output.size() - tail.size()), tail);
+  EXPECT_NE(outcome.output.find("Productasareal:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quern::e2e

@@ -1,0 +1,144 @@
+// A run at a terminal, typed as a person types: the entries stand on the prompts' lines, and
+// the end of the run waits for Enter.
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/quern_process.h"
+
+namespace quern::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Terminal {
+ public:
+  explicit Terminal(const std::filesystem::path& dir) {
+    termios modes{};
+    cfmakeraw(&modes);
+    // A typing person's terminal: lines, echo, Enter as a line end. Output processing is off
+    // so that the bytes the program writes arrive as they are.
+    modes.c_lflag |= ICANON | ECHO | ECHONL;
+    modes.c_iflag |= ICRNL;
+    modes.c_cc[VMIN] = 1;
+    child_ = forkpty(&master_, nullptr, &modes, nullptr);
+    if (child_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      char* argv[] = {const_cast<char*>("quern"), nullptr};
+      char path[] = "PATH=/nonexistent-quern-dir";
+      char* envp[] = {path, nullptr};
+      execve(QUERN_BINARY, argv, envp);
+      _exit(127);
+    }
+  }
+  ~Terminal() {
+    if (child_ > 0 && !exited_) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    close(master_);
+  }
+
+  bool started() const { return child_ > 0; }
+
+  // Reads until the screen so far ends with the text, or five seconds pass.
+  bool waitFor(const std::string& text) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!endsWith(text)) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd ready{master_, POLLIN, 0};
+      if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[1024];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      screen_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  void type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // The exit status once the program has ended, or -1 while it still runs.
+  int exitStatus(bool wait) {
+    int status = 0;
+    const pid_t done = waitpid(child_, &status, wait ? 0 : WNOHANG);
+    if (done != child_) return -1;
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  const std::string& screen() const { return screen_; }
+
+ private:
+  bool endsWith(const std::string& text) const {
+    return screen_.size() >= text.size() &&
+           screen_.compare(screen_.size() - text.size(), text.size(), text) == 0;
+  }
+
+  int master_ = -1;
+  pid_t child_ = -1;
+  bool exited_ = false;
+  std::string screen_;
+};
+
+constexpr const char* kPrompt1 = "Enter the first number within integer range: ";
+constexpr const char* kPrompt2 = "Enter the second number within integer range: ";
+constexpr const char* kEndText = "\nProgram completed\nPress Enter to Continue.";
+
+TEST(Terminal, TypedRunWaitsForEnterThenExitsZero) {
+  ScratchDir dir;
+  Terminal terminal(dir.path());
+  ASSERT_TRUE(terminal.started());
+
+  ASSERT_TRUE(terminal.waitFor(std::string("\r\n") + kPrompt1)) << terminal.screen();
+  terminal.type("5\r");
+  ASSERT_TRUE(terminal.waitFor(std::string("5\n\r\n") + kPrompt2)) << terminal.screen();
+  terminal.type("3\r");
+  ASSERT_TRUE(terminal.waitFor(kEndText)) << terminal.screen();
+
+  // The typed entries stand on the prompts' lines, each followed by the echoed line end and
+  // the next record's own line break.
+  const std::string screen = terminal.screen();
+  EXPECT_EQ(screen.rfind(std::string("\r\n") + kPrompt1 + "5\n\r\n" + kPrompt2 + "3\n\r\n" +
+                             "BinaryNumber1is:",
+                         0),
+            0u);
+  EXPECT_NE(screen.find("\r\nProductasareal:"), std::string::npos);
+
+  // It waits for Enter.
+  usleep(200 * 1000);
+  EXPECT_EQ(terminal.exitStatus(false), -1);
+  terminal.type("\r");
+  EXPECT_EQ(terminal.exitStatus(true), 0);
+}
+
+TEST(Terminal, BadEntryShowsTheFallbackOnALineOfItsOwnAndWaits) {
+  ScratchDir dir;
+  Terminal terminal(dir.path());
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.waitFor(kPrompt1)) << terminal.screen();
+  terminal.type("abc\r");
+  ASSERT_TRUE(terminal.waitFor(kEndText)) << terminal.screen();
+  // After the echoed entry line, an empty line (the closing line break), then the report.
+  EXPECT_EQ(terminal.screen(), std::string("\r\n") + kPrompt1 + "abc\n\r\n" +
+                                   "Cannot open error file \"ZEMTI.VRX\", error # 113.\r\n" +
+                                   kEndText);
+  usleep(200 * 1000);
+  EXPECT_EQ(terminal.exitStatus(false), -1);
+  terminal.type("\r");
+  EXPECT_EQ(terminal.exitStatus(true), 4);
+}
+
+}  // namespace
+}  // namespace quern::e2e
