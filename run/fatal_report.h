@@ -4,7 +4,7 @@
 #include <string>
 
 #include "run/error_texts.h"
-#include "run/session.h"
+#include "run/source_line.h"
 #include "textio/status.h"
 
 namespace quern {

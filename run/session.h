@@ -1,18 +1,10 @@
 #pragma once
 
-#include <source_location>
-#include <string_view>
-
+#include "run/source_line.h"
 #include "textio/os.h"
 #include "textio/text_layer.h"
 
 namespace quern {
-
-// Where a statement stands in this program's source: the file's own name and the line.
-struct SourceLine {
-  std::string_view file;
-  unsigned line = 0;
-};
 
 // One run: its destinations and the location of the statement that ran last.
 struct Session {
@@ -24,12 +16,8 @@ struct Session {
 };
 
 // Stores where the statement about to run stands, so that a failure can name it.
-inline void recordLocation(Session& session, const std::source_location& where) {
-  std::string_view file = where.file_name();
-  if (const auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
-    file.remove_prefix(slash + 1);
-  }
-  session.location = {file, static_cast<unsigned>(where.line())};
+inline void recordLocation(Session& session, const Here& where) {
+  session.location = sourceLineOf(where);
 }
 
 }  // namespace quern

@@ -4,7 +4,6 @@
 // writes one record, checking every operation's status at once.
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "arith/bit_word.h"
@@ -13,8 +12,6 @@
 #include "textio/text.h"
 
 namespace quern {
-
-using Here = std::source_location;
 
 [[nodiscard]] Status openReport(Session& session, std::string_view name,
                                 const Here& where = Here::current());
