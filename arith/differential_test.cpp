@@ -36,13 +36,16 @@ std::vector<std::pair<std::int32_t, std::int32_t>> pairsToTry() {
   const std::vector<std::int32_t> values = boundaryValues();
   std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
   for (std::int32_t a : values)
-    for (std::int32_t b : values) pairs.emplace_back(a, b);
+    for (std::int32_t b : values)
+      pairs.emplace_back(a, b);
   std::mt19937 random(20261212);
   std::uniform_int_distribution<std::int32_t> any(INT32_MIN, INT32_MAX);
-  for (int i = 0; i < 5000; ++i) pairs.emplace_back(any(random), any(random));
+  for (int i = 0; i < 5000; ++i)
+    pairs.emplace_back(any(random), any(random));
   // Small magnitudes make cancellation and narrow complements likely.
   std::uniform_int_distribution<std::int32_t> small(-300, 300);
-  for (int i = 0; i < 2000; ++i) pairs.emplace_back(small(random), small(random));
+  for (int i = 0; i < 2000; ++i)
+    pairs.emplace_back(small(random), small(random));
   return pairs;
 }
 

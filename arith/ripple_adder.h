@@ -10,10 +10,13 @@ namespace quern {
 constexpr CarryWord rippleAdd(const BitWord& X, const BitWord& Y, BitWord& Z) {
   CarryWord CO;
   for (int K = 32; K >= 2; --K) {
-    const bool TEMP1 = X(K) && Y(K);
-    const bool TEMP2 = (X(K) || Y(K)) && !TEMP1;
-    const bool TEMP3 = CO(K) && TEMP2;
-    Z(K) = (CO(K) || TEMP2) && !TEMP3;
+    const bool x = X(K);
+    const bool y = Y(K);
+    const bool carry = CO(K);
+    const bool TEMP1 = x && y;
+    const bool TEMP2 = (x || y) && !TEMP1;
+    const bool TEMP3 = carry && TEMP2;
+    Z(K) = (carry || TEMP2) && !TEMP3;
     CO(K - 1) = TEMP1 || TEMP3;
   }
   return CO;

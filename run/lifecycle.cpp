@@ -41,7 +41,7 @@ int endRun(Session& session) {
 int failRun(Session& session, const Status& failure) {
   (void)closeAllUnits(session);
   const ErrorTexts texts = findErrorTexts(session.os);
-  const std::string report = buildFatalReport(texts, failure, session.location);
+  const std::string report = buildFatalReport(texts, failure, sourceLineOf(session.location));
   (void)session.os.write(kStdout, report);
   pauseAtEnd(session);
   return kExitFailed;

@@ -12,12 +12,12 @@ struct Session {
 
   Os& os;
   TextLayer text;
-  SourceLine location;
+  Here location;
 };
 
 // Stores where the statement about to run stands, so that a failure can name it.
 inline void recordLocation(Session& session, const Here& where) {
-  session.location = sourceLineOf(where);
+  session.location = where;
 }
 
 }  // namespace quern

@@ -39,8 +39,17 @@ Status RecordWriter::putText(Text text) {
 }
 
 Status RecordWriter::putFlagWord(const BitWord& word) {
+  std::array<char, 2 * kWordFlags> items{};
   for (int position = 1; position <= kWordFlags; ++position) {
-    if (Status s = place(word(position) ? " T" : " F"); !s.ok()) return s;
+    items[2 * position - 2] = ' ';
+    items[2 * position - 1] = word(position) ? 'T' : 'F';
+  }
+  const std::string_view all(items.data(), items.size());
+  // When the whole word fits the open record no flag can start a new one, so the 32 items go
+  // in as one piece; otherwise they are placed one by one and may split between two flags.
+  if (columns_ + static_cast<int>(all.size()) <= kRecordColumns) return place(all);
+  for (std::size_t at = 0; at < all.size(); at += 2) {
+    if (Status s = place(all.substr(at, 2)); !s.ok()) return s;
   }
   return Status();
 }

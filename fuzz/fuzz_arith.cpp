@@ -1,0 +1,52 @@
+// Any two integers: the sum, the difference, the product and the single-precision patterns
+// agree with the native references.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "arith/add.h"
+#include "arith/conversion.h"
+#include "arith/multiply.h"
+#include "arith/reference.h"
+#include "arith/rn_conversion.h"
+
+namespace {
+
+namespace ref = quern::reference;
+
+void expectSum(const quern::BitWord& a, const quern::BitWord& b) {
+  const ref::Sum expected = ref::add(ref::ofWord(a), ref::ofWord(b));
+  const quern::AddResult got = quern::ADD(a, b);
+  if (ref::ofWord(got.word).negative != expected.word.negative ||
+      ref::ofWord(got.word).magnitude != expected.word.magnitude ||
+      got.message != expected.message) {
+    __builtin_trap();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 8) return 0;
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+  std::memcpy(&a, data, 4);
+  std::memcpy(&b, data + 4, 4);
+  const quern::BitWord wa = quern::CONVERTTO32INTBITWORD(a);
+  quern::BitWord wb = quern::CONVERTTO32INTBITWORD(b);
+
+  const ref::Product product = ref::multiply(ref::ofInput(a), ref::ofInput(b));
+  const quern::MultiplyResult got = quern::MULTIPLY(wa, wb);
+  if (ref::ofWord(got.word).negative != product.word.negative ||
+      ref::ofWord(got.word).magnitude != product.word.magnitude ||
+      got.overflowSteps != product.overflowSteps) {
+    __builtin_trap();
+  }
+  for (const quern::BitWord& w : {wa, wb, got.word}) {
+    if (ref::bitsOf(quern::RNCONVERSION(w)) != ref::floatBits(ref::ofWord(w))) __builtin_trap();
+  }
+  expectSum(wa, wb);
+  wb(1) = !wb(1);
+  expectSum(wa, wb);
+  return 0;
+}
