@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static const char *const kRecords[] = {
+static const char* const kRecords[] = {
     "\015\012Enter the first number within integer range: ",
     "\015\012Enter the second number within integer range: ",
     "\015\012BinaryNumber1is: F F F F F F F F F F F F F F F F F F F F F F F F F F F F F T F T",
@@ -34,16 +34,16 @@ static const char kReport[] =
     "In1-In2 as real: F T F F F F F F F F F F F F F F F F F F F F F F F F F F F F F F\015\012"
     "Product is:  F F F F F F F F F F F F F F F F F F F F F F F F F F F F T T T T\015\012"
     "Product is:           15\015\012"
-    "Productasareal: F T F F F F F T F T T T F F F F F F F F F F F F F F F F F F F F\015\012"
-    ;
+    "Productasareal: F T F F F F F T F T T T F F F F F F F F F F F F F F F F F F F F\015\012";
 
-static void put(int fd, const char *bytes, size_t size) {
+static void put(int fd, const char* bytes, size_t size) {
   if (write(fd, bytes, size) != (ssize_t)size) _exit(4);
 }
 
-static size_t length(const char *s) {
+static size_t length(const char* s) {
   size_t n = 0;
-  while (s[n] != 0) ++n;
+  while (s[n] != 0)
+    ++n;
   return n;
 }
 
@@ -56,8 +56,8 @@ int main(void) {
     close(probe);
   }
   unlink("Quernlog.txt");
-  int fd = open("Quernlog.txt", O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC,
-                0666);
+  int fd =
+      open("Quernlog.txt", O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return 4;
   if (fcntl(1, F_GETFD) < 0) return 4;

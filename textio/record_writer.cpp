@@ -6,6 +6,7 @@ namespace quern {
 namespace {
 
 constexpr int kIntegerColumns = 12;
+constexpr std::size_t kFlagWordColumns = 2 * static_cast<std::size_t>(kWordFlags);
 
 }  // namespace
 
@@ -39,10 +40,11 @@ Status RecordWriter::putText(Text text) {
 }
 
 Status RecordWriter::putFlagWord(const BitWord& word) {
-  std::array<char, 2 * kWordFlags> items{};
+  std::array<char, kFlagWordColumns> items{};
+  std::size_t at = 0;
   for (int position = 1; position <= kWordFlags; ++position) {
-    items[2 * position - 2] = ' ';
-    items[2 * position - 1] = word(position) ? 'T' : 'F';
+    items[at++] = ' ';
+    items[at++] = word(position) ? 'T' : 'F';
   }
   const std::string_view all(items.data(), items.size());
   // When the whole word fits the open record no flag can start a new one, so the 32 items go
