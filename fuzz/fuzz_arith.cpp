@@ -14,14 +14,18 @@ namespace {
 
 namespace ref = quern::reference;
 
+void expectWord(const quern::BitWord& got, ref::SignMagnitude expected) {
+  const ref::SignMagnitude word = ref::ofWord(got);
+  if (word.negative != expected.negative || word.magnitude != expected.magnitude) {
+    __builtin_trap();
+  }
+}
+
 void expectSum(const quern::BitWord& a, const quern::BitWord& b) {
   const ref::Sum expected = ref::add(ref::ofWord(a), ref::ofWord(b));
   const quern::AddResult got = quern::ADD(a, b);
-  if (ref::ofWord(got.word).negative != expected.word.negative ||
-      ref::ofWord(got.word).magnitude != expected.word.magnitude ||
-      got.message != expected.message) {
-    __builtin_trap();
-  }
+  expectWord(got.word, expected.word);
+  if (got.message != expected.message) __builtin_trap();
 }
 
 }  // namespace
@@ -37,11 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const ref::Product product = ref::multiply(ref::ofInput(a), ref::ofInput(b));
   const quern::MultiplyResult got = quern::MULTIPLY(wa, wb);
-  if (ref::ofWord(got.word).negative != product.word.negative ||
-      ref::ofWord(got.word).magnitude != product.word.magnitude ||
-      got.overflowSteps != product.overflowSteps) {
-    __builtin_trap();
-  }
+  expectWord(got.word, product.word);
+  if (got.overflowSteps != product.overflowSteps) __builtin_trap();
   for (const quern::BitWord& w : {wa, wb, got.word}) {
     if (ref::bitsOf(quern::RNCONVERSION(w)) != ref::floatBits(ref::ofWord(w))) __builtin_trap();
   }

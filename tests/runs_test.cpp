@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 constexpr const char* kPrompt1 = "Enter the first number within integer range: ";
 constexpr const char* kPrompt2 = "Enter the second number within integer range: ";
 constexpr const char* kEndText = "\nProgram completed\nPress Enter to Continue.";
-constexpr const char* kSumExceeds =
+constexpr const char* kSumExceedsText =
     "Sum excedes integer limit for 1 word representation of integer.";
-constexpr const char* kCancel =
+constexpr const char* kCancelText =
     "The two numbers cancel eachother out perfectly to account for a 0 resultant.";
 constexpr const char* kProductExceeds =
     "Product excedes integer limit for 1 word representation of integer.";
@@ -84,8 +84,8 @@ struct Transcript {
     report += record + "\r\n";
   }
   void said(Said what) {
-    if (what == Said::SumExceeds) both(kSumExceeds);
-    if (what == Said::Cancel) console1(kCancel);
+    if (what == Said::SumExceeds) both(kSumExceedsText);
+    if (what == Said::Cancel) console1(kCancelText);
   }
   void block(const char* label, const char* patternLabel, Word w) {
     both(label + wordItems(w));
@@ -112,111 +112,33 @@ Transcript expectedRun(const RunCase& c) {
   return t;
 }
 
+constexpr Word w(std::int64_t value) {
+  return {value < 0, value < 0 ? -value : value};
+}
+constexpr Word kNegativeZero{true, 0};
 constexpr std::int64_t kMax = 2147483647;
+constexpr Said kNothing = Said::Nothing;
+constexpr Said kExceeds = Said::SumExceeds;
+constexpr Said kCancel = Said::Cancel;
 
+// clang-format off
 const RunCase kRuns[] = {
-    {"5\n3\n",
-     {false, 5},
-     {false, 3},
-     Said::Nothing,
-     {false, 8},
-     Said::Nothing,
-     {false, 2},
-     0,
-     {false, 15}},
-    {"7\r\n7\r\n",
-     {false, 7},
-     {false, 7},
-     Said::Nothing,
-     {false, 14},
-     Said::Cancel,
-     {false, 0},
-     0,
-     {false, 49}},
-    {"0\n0\n",
-     {false, 0},
-     {false, 0},
-     Said::Nothing,
-     {false, 0},
-     Said::Cancel,
-     {false, 0},
-     0,
-     {false, 0}},
-    {"2147483647\n1\n",
-     {false, kMax},
-     {false, 1},
-     Said::SumExceeds,
-     {false, 0},
-     Said::Nothing,
-     {false, kMax - 1},
-     0,
-     {false, kMax}},
-    {"-2147483647\n2\n",
-     {true, kMax},
-     {false, 2},
-     Said::Nothing,
-     {true, kMax - 2},
-     Said::SumExceeds,
-     {true, 1},
-     1,
-     {true, kMax - 1}},
-    // The lowest integer has no 31-bit magnitude: it becomes negative zero.
-    {"-2147483648\n1\n",
-     {true, 0},
-     {false, 1},
-     Said::Nothing,
-     {false, 1},
-     Said::Nothing,
-     {true, 1},
-     0,
-     {true, 0}},
-    {"805306368\n3\n",
-     {false, 805306368},
-     {false, 3},
-     Said::Nothing,
-     {false, 805306371},
-     Said::Nothing,
-     {false, 805306365},
-     1,
-     {false, 268435456}},
-    {"2000000000\n0\n",
-     {false, 2000000000},
-     {false, 0},
-     Said::Nothing,
-     {false, 2000000000},
-     Said::Nothing,
-     {false, 2000000000},
-     0,
-     {false, 0}},
-    {"65536\n65536\n",
-     {false, 65536},
-     {false, 65536},
-     Said::Nothing,
-     {false, 131072},
-     Said::Cancel,
-     {false, 0},
-     1,
-     {false, 0}},
-    // Null entries keep 0; the rest of a line is never read.
-    {",\n3*\n",
-     {false, 0},
-     {false, 0},
-     Said::Nothing,
-     {false, 0},
-     Said::Cancel,
-     {false, 0},
-     0,
-     {false, 0}},
-    {"\n  4.9 99\n\n-2.5E1,7\n",
-     {false, 4},
-     {true, 25},
-     Said::Nothing,
-     {true, 21},
-     Said::Nothing,
-     {false, 29},
-     0,
-     {true, 100}},
+  // typed              first          second    sum says  sum            diff says difference     product says (times), product
+  {"5\n3\n",              w(5),          w(3),     kNothing, w(8),          kNothing, w(2),          0,     w(15)},
+  {"7\r\n7\r\n",          w(7),          w(7),     kNothing, w(14),         kCancel,  w(0),          0,     w(49)},
+  {"0\n0\n",              w(0),          w(0),     kNothing, w(0),          kCancel,  w(0),          0,     w(0)},
+  {"2147483647\n1\n",     w(kMax),       w(1),     kExceeds, w(0),          kNothing, w(kMax - 1),   0,     w(kMax)},
+  {"-2147483647\n2\n",    w(-kMax),      w(2),     kNothing, w(2 - kMax),   kExceeds, w(-1),         1,     w(1 - kMax)},
+  // The lowest integer has no 31-bit magnitude: it becomes negative zero.
+  {"-2147483648\n1\n",    kNegativeZero, w(1),     kNothing, w(1),          kNothing, w(-1),         0,     kNegativeZero},
+  {"805306368\n3\n",      w(805306368),  w(3),     kNothing, w(805306371),  kNothing, w(805306365),  1,     w(268435456)},
+  {"2000000000\n0\n",     w(2000000000), w(0),     kNothing, w(2000000000), kNothing, w(2000000000), 0,     w(0)},
+  {"65536\n65536\n",      w(65536),      w(65536), kNothing, w(131072),     kCancel,  w(0),          1,     w(0)},
+  // Null entries keep 0; the rest of a line is never read.
+  {",\n3*\n",             w(0),          w(0),     kNothing, w(0),          kCancel,  w(0),          0,     w(0)},
+  {"\n  4.9 99\n\n-2.5E1,7\n", w(4),        w(-25),   kNothing, w(-21),        kNothing, w(29),         0,     w(-100)},
 };
+// clang-format on
 
 TEST(Runs, ExactConsoleAndReport) {
   for (const RunCase& c : kRuns) {
