@@ -1,5 +1,7 @@
 #include "run/error_texts.h"
 
+#include "run/fatal_report.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,6 +35,19 @@ std::string withLine(const std::string& content, const std::string& key,
   EXPECT_NE(at, std::string::npos) << key;
   const std::size_t end = content.find('\n', at + 1);
   return content.substr(0, at + 1) + replacement + content.substr(end);
+}
+
+TEST(ErrorTexts, ShippedTextsMakeWholeReports) {
+  // The longest unit and location the program can name: nothing may be cut off the end.
+  const ErrorTexts texts = parseErrorTexts(shippedFile());
+  const FailingUnit unit{"Quernlog.txt", "1", 99999, 80};
+  const SourceLine where{"result_blocks.cpp", 9999};
+  for (ErrorNumber n : kReportedErrors) {
+    SCOPED_TRACE(static_cast<int>(n));
+    const std::string report = buildFatalReport(texts, Status(n, unit), where);
+    EXPECT_LT(report.size(), kFatalReportBytes);
+    EXPECT_TRUE(report.ends_with("line 9999 of result_blocks.cpp.\r\n")) << report;
+  }
 }
 
 TEST(ErrorTexts, UnusableFiles) {

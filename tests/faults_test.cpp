@@ -39,6 +39,14 @@ TEST(Faults, StandardInputClosed) {
   EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), "");
 }
 
+TEST(Faults, StandardOutputClosed) {
+  // The report file must never take the closed descriptor's place and receive the console.
+  ScratchDir dir;
+  const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n", .output = Output::Closed});
+  EXPECT_EQ(outcome.exitStatus, 4);
+  EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), "");
+}
+
 TEST(Faults, ReportFileNameTakenByADirectory) {
   ScratchDir dir;
   fs::create_directory(dir.path() / "Quernlog.txt");

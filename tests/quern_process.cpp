@@ -66,7 +66,9 @@ Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
       if (in < 0 || dup2(in, 0) < 0) _exit(121);
       close(in);
     }
-    if (launch.output == Output::DevFull) {
+    if (launch.output == Output::Closed) {
+      close(1);
+    } else if (launch.output == Output::DevFull) {
       const int full = open("/dev/full", O_WRONLY);
       if (full < 0 || dup2(full, 1) < 0) _exit(122);
       close(full);

@@ -9,7 +9,7 @@
 
 namespace quern::e2e {
 
-enum class Output { Pipe, DevFull, PipeWithoutReader };
+enum class Output { Pipe, DevFull, PipeWithoutReader, Closed };
 
 struct Launch {
   std::string typed;  // standard input's content
