@@ -13,7 +13,7 @@ inline constexpr int kRecordColumns = 80;
 class Text {
  public:
   template <std::size_t N>
-  consteval Text(const char (&chars)[N]) : chars_(chars, N - 1) {  // NOLINT: implicit by design
+  consteval Text(const char (&chars)[N]) : chars_(chars, N - 1) {
     if (N < 2 || N - 1 > static_cast<std::size_t>(kRecordColumns)) {
       throw "a text item holds 1 to 80 characters";
     }
