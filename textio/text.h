@@ -12,6 +12,7 @@ inline constexpr int kRecordColumns = 80;
 // the program writes has a known bound and no text is ever split.
 class Text {
  public:
+  // Implicit, so that a literal stands wherever a text item is wanted.
   template <std::size_t N>
   consteval Text(const char (&chars)[N]) : chars_(chars, N - 1) {
     if (N < 2 || N - 1 > static_cast<std::size_t>(kRecordColumns)) {
