@@ -17,29 +17,34 @@ Status readEntry(Session& session, std::int32_t* target, const Here& where) {
   return readConsoleInteger(session.text, target);
 }
 
+namespace {
+
+// Begins a record, puts the label and whatever putRest adds, and ends it; stops at a failure.
+template <typename PutRest>
+Status labelledRecord(Session& session, Destination to, Text label, PutRest putRest) {
+  if (Status s = beginRecord(session.text, to); !s.ok()) return s;
+  if (Status s = putText(session.text, to, label); !s.ok()) return s;
+  if (Status s = putRest(); !s.ok()) return s;
+  return endRecord(session.text, to);
+}
+
+}  // namespace
+
 Status writeRecord(Session& session, Destination to, Text text, const Here& where) {
   recordLocation(session, where);
-  if (Status s = beginRecord(session.text, to); !s.ok()) return s;
-  if (Status s = putText(session.text, to, text); !s.ok()) return s;
-  return endRecord(session.text, to);
+  return labelledRecord(session, to, text, [] { return Status(); });
 }
 
 Status writeRecord(Session& session, Destination to, Text label, const BitWord& word,
                    const Here& where) {
   recordLocation(session, where);
-  if (Status s = beginRecord(session.text, to); !s.ok()) return s;
-  if (Status s = putText(session.text, to, label); !s.ok()) return s;
-  if (Status s = putFlagWord(session.text, to, word); !s.ok()) return s;
-  return endRecord(session.text, to);
+  return labelledRecord(session, to, label, [&] { return putFlagWord(session.text, to, word); });
 }
 
 Status writeRecord(Session& session, Destination to, Text label, std::int32_t value,
                    const Here& where) {
   recordLocation(session, where);
-  if (Status s = beginRecord(session.text, to); !s.ok()) return s;
-  if (Status s = putText(session.text, to, label); !s.ok()) return s;
-  if (Status s = putInteger(session.text, to, value); !s.ok()) return s;
-  return endRecord(session.text, to);
+  return labelledRecord(session, to, label, [&] { return putInteger(session.text, to, value); });
 }
 
 }  // namespace quern

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_helpers.h"
+
 namespace quern::e2e {
 
 enum class Output { Pipe, DevFull, PipeWithoutReader, Closed };
@@ -42,7 +44,7 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, const std::string& content);
+using testing_files::readFile;
+using testing_files::writeFile;
 
 }  // namespace quern::e2e

@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/file_helpers.h"
 #include "textio/fake_os.h"
 #include "textio/posix_os.h"
 
@@ -16,16 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+using testing_files::readFile;
+using testing_files::writeFile;
 
 void oneRecord(ReportFile& report) {
   ASSERT_TRUE(report.beginRecord().ok());
@@ -55,7 +46,7 @@ TEST_F(RealReportFile, ReplacesAnOldFileAndTrimsTheName) {
   ASSERT_TRUE(report.open("  " + name + "  ").ok());
   oneRecord(report);
   ASSERT_TRUE(report.close().ok());
-  EXPECT_EQ(contentOf(name), "Sum is: \r\n");
+  EXPECT_EQ(readFile(name), "Sum is: \r\n");
 }
 
 TEST_F(RealReportFile, ClosedWithoutRecordsLeavesAnEmptyFile) {
@@ -63,7 +54,7 @@ TEST_F(RealReportFile, ClosedWithoutRecordsLeavesAnEmptyFile) {
   ReportFile report(os);
   ASSERT_TRUE(report.open(name).ok());
   ASSERT_TRUE(report.close().ok());
-  EXPECT_EQ(contentOf(name), "");
+  EXPECT_EQ(readFile(name), "");
 }
 
 TEST_F(RealReportFile, HeldByAnotherIs160AndLeavesTheFileAsItWas) {
@@ -78,7 +69,7 @@ TEST_F(RealReportFile, HeldByAnotherIs160AndLeavesTheFileAsItWas) {
   ASSERT_NE(status.unit(), nullptr);
   EXPECT_EQ(status.unit()->designation, "1");
   EXPECT_FALSE(report.isOpen());
-  EXPECT_EQ(contentOf(name), "held\r\n");
+  EXPECT_EQ(readFile(name), "held\r\n");
   EXPECT_EQ(os.close(holder.fd), 0);
 
   // Once the holder lets go, the file can be replaced.
@@ -94,9 +85,9 @@ TEST_F(RealReportFile, ASymbolicLinkAtTheNameIsNeverWrittenThrough) {
   ASSERT_TRUE(report.open(name).ok());
   oneRecord(report);
   ASSERT_TRUE(report.close().ok());
-  EXPECT_EQ(contentOf(target), "precious");
+  EXPECT_EQ(readFile(target), "precious");
   EXPECT_FALSE(fs::is_symlink(name));
-  EXPECT_EQ(contentOf(name), "Sum is: \r\n");
+  EXPECT_EQ(readFile(name), "Sum is: \r\n");
 }
 
 TEST_F(RealReportFile, ANameThatCannotBeCreatedIs137) {
