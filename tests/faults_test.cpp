@@ -102,6 +102,7 @@ TEST(Faults, StandardOutputPipeWithoutReader) {
       runQuernIn(dir.path(), {.typed = "5\n3\n", .output = Output::PipeWithoutReader});
   EXPECT_EQ(outcome.signal, 0) << "killed by signal " << outcome.signal;
   EXPECT_EQ(outcome.exitStatus, 4);
+  EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), "");  // the first prompt already failed
 }
 
 TEST(Faults, FileSizeLimitZero) {
@@ -114,6 +115,7 @@ TEST(Faults, FileSizeLimitZero) {
   ASSERT_GE(outcome.output.size(), tail.size());
   EXPECT_EQ(outcome.output.substr(outcome.output.size() - tail.size()), tail);
   EXPECT_NE(outcome.output.find("Productasareal:"), std::string::npos);
+  EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), "");
 }
 
 }  // namespace
