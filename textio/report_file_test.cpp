@@ -28,8 +28,8 @@ void oneRecord(ReportFile& report) {
 class RealReportFile : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quern-report-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "quern-report-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     name = (dir / "Quernlog.txt").string();
   }
