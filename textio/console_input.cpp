@@ -142,7 +142,7 @@ Status ConsoleInput::readInteger(std::int32_t* target) {
     bool zero = true;
     for (; isDigit(c); c = reader_.peek()) {
       if (length == kMaxEntryDigits) return failure(ErrorNumber::BadEntry);
-      run[length++] = static_cast<char>(c);
+      run[static_cast<std::size_t>(length++)] = static_cast<char>(c);
       zero = zero && c == '0';
       reader_.advance();
     }
@@ -156,8 +156,9 @@ Status ConsoleInput::readInteger(std::int32_t* target) {
       }
     } else {
       // Not a repeat count after all: the digits begin the value.
-      for (int i = 0; i < length; ++i)
-        (void)scanner.feed(run[i]);
+      for (int i = 0; i < length; ++i) {
+        (void)scanner.feed(run[static_cast<std::size_t>(i)]);  // at most 30 digits: all taken
+      }
     }
   }
 
