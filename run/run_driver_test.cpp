@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/expected_text.h"
+
 #include "textio/fake_os.h"
 
 namespace quern {
 namespace {
 
-constexpr const char* kEndText = "\nProgram completed\nPress Enter to Continue.";
-constexpr int kRecordsOf5And3 = 13;  // two prompts, two echoes, three blocks of three
+using expected::fallback;
+using expected::kEndText;
 
-std::string fallback(int number) {
-  return "Cannot open error file \"ZEMTI.VRX\", error # " + std::to_string(number) + ".\r\n";
-}
+constexpr int kRecordsOf5And3 = 13;  // two prompts, two echoes, three blocks of three
 
 class Run : public testing::Test {
  protected:

@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/expected_text.h"
+
 #include "tests/quern_process.h"
 
 namespace quern::e2e {
 namespace {
 
-namespace fs = std::filesystem;
+using expected::kEndText;
 
-constexpr const char* kEndText = "\nProgram completed\nPress Enter to Continue.";
+namespace fs = std::filesystem;
 
 // The report between the last prompt's line and the end text.
 std::string fatalReportOf(const std::string& output) {

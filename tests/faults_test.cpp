@@ -9,20 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/expected_text.h"
+
 #include "tests/quern_process.h"
 
 namespace quern::e2e {
 namespace {
 
+using expected::fallback;
+using expected::kEndText;
+using expected::kPrompt1;
+
 namespace fs = std::filesystem;
-
-constexpr const char* kPrompt1 = "Enter the first number within integer range: ";
-constexpr const char* kEndText = "\nProgram completed\nPress Enter to Continue.";
-
-std::string fallback(int number) {
-  return std::string("Cannot open error file \"ZEMTI.VRX\", error # ") + std::to_string(number) +
-         ".\r\n";
-}
 
 TEST(Faults, StandardOutputOnAFullDevice) {
   ScratchDir dir;

@@ -10,16 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/expected_text.h"
+
 #include "tests/quern_process.h"
 
 namespace quern::e2e {
 namespace {
 
+using expected::fallback;
+using expected::kEndText;
+using expected::kPrompt1;
+using expected::kPrompt2;
+
 namespace fs = std::filesystem;
 
-constexpr const char* kPrompt1 = "Enter the first number within integer range: ";
-constexpr const char* kPrompt2 = "Enter the second number within integer range: ";
-constexpr const char* kEndText = "\nProgram completed\nPress Enter to Continue.";
 constexpr const char* kSumExceedsText =
     "Sum excedes integer limit for 1 word representation of integer.";
 constexpr const char* kCancelText =
@@ -163,11 +167,6 @@ TEST(Runs, EveryRecordFitsEightyColumns) {
   }
   EXPECT_EQ(longest, 80u);
   EXPECT_EQ(outcome.exitStatus, 0);
-}
-
-std::string fallback(int number) {
-  return std::string("Cannot open error file \"ZEMTI.VRX\", error # ") + std::to_string(number) +
-         ".\r\n";
 }
 
 struct FailedEntry {

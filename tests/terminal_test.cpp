@@ -11,10 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/expected_text.h"
+
 #include "tests/quern_process.h"
 
 namespace quern::e2e {
 namespace {
+
+using expected::kEndText;
+using expected::kPrompt1;
+using expected::kPrompt2;
 
 using Clock = std::chrono::steady_clock;
 
@@ -91,10 +97,6 @@ class Terminal {
   bool exited_ = false;
   std::string screen_;
 };
-
-constexpr const char* kPrompt1 = "Enter the first number within integer range: ";
-constexpr const char* kPrompt2 = "Enter the second number within integer range: ";
-constexpr const char* kEndText = "\nProgram completed\nPress Enter to Continue.";
 
 TEST(Terminal, TypedRunWaitsForEnterThenExitsZero) {
   ScratchDir dir;
