@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -140,19 +141,23 @@ TEST(ReadConsoleInteger, Entries) {
   }
 }
 
+// Reads entries one after another from the input; each read must succeed.
+std::vector<std::int32_t> readEntries(FakeOs& os, int count) {
+  ConsoleInput input(os);
+  std::vector<std::int32_t> values;
+  for (int i = 0; i < count; ++i) {
+    std::int32_t target = 0;
+    EXPECT_TRUE(input.readInteger(&target).ok()) << "entry " << i + 1;
+    values.push_back(target);
+  }
+  return values;
+}
+
 TEST(ReadConsoleInteger, SecondReadBeginsOnTheNextLine) {
   FakeOs os;
   os.input = "5 6 7\n,8\n9\n";
-  ConsoleInput input(os);
-  std::int32_t first = 0;
-  std::int32_t second = 0;
-  std::int32_t third = 0;
-  ASSERT_TRUE(input.readInteger(&first).ok());
-  ASSERT_TRUE(input.readInteger(&second).ok());
-  ASSERT_TRUE(input.readInteger(&third).ok());
-  EXPECT_EQ(first, 5);
-  EXPECT_EQ(second, 0);  // null: the 8 after the comma is discarded with the rest of the line
-  EXPECT_EQ(third, 9);
+  // The second is null: the 8 after the comma is discarded with the rest of the line.
+  EXPECT_EQ(readEntries(os, 3), (std::vector<std::int32_t>{5, 0, 9}));
 }
 
 TEST(ReadConsoleInteger, PiecesSplitAnywhere) {
@@ -163,26 +168,14 @@ TEST(ReadConsoleInteger, PiecesSplitAnywhere) {
     FakeOs os;
     os.input = typed;
     os.piece = piece;
-    ConsoleInput input(os);
-    std::int32_t a = 0;
-    std::int32_t b = 0;
-    ASSERT_TRUE(input.readInteger(&a).ok());
-    ASSERT_TRUE(input.readInteger(&b).ok());
-    EXPECT_EQ(a, 12);
-    EXPECT_EQ(b, -34);
+    EXPECT_EQ(readEntries(os, 2), (std::vector<std::int32_t>{12, -34}));
   }
 }
 
 TEST(ReadConsoleInteger, LineLongerThanAPieceIsDiscardedWhole) {
   FakeOs os;
   os.input = "5" + std::string(20000, ' ') + "x\n6\n";
-  ConsoleInput input(os);
-  std::int32_t a = 0;
-  std::int32_t b = 0;
-  ASSERT_TRUE(input.readInteger(&a).ok());
-  ASSERT_TRUE(input.readInteger(&b).ok());
-  EXPECT_EQ(a, 5);
-  EXPECT_EQ(b, 6);
+  EXPECT_EQ(readEntries(os, 2), (std::vector<std::int32_t>{5, 6}));
 }
 
 TEST(ReadConsoleInteger, AsksForNoLineBeforeItNeedsOne) {
