@@ -1,8 +1,8 @@
 // Quern: integer arithmetic shown flag by flag.
 #include "run/run_driver.h"
-#include "textio/posix_os.h"
+#include "textio/os.h"
 
 int main() {
-  quern::PosixOs os;
-  return quern::runQuern(os);
+  quern::prepareProcess();
+  return quern::runQuern(quern::systemOs());
 }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "arith/word_text.h"
+#include "testing/word_text.h"
 
 namespace quern {
 namespace {

@@ -11,9 +11,9 @@
 #include "arith/add.h"
 #include "arith/conversion.h"
 #include "arith/multiply.h"
-#include "arith/reference.h"
 #include "arith/rn_conversion.h"
-#include "arith/word_text.h"
+#include "testing/reference.h"
+#include "testing/word_text.h"
 
 namespace quern {
 namespace {

@@ -7,8 +7,8 @@
 #include "arith/add.h"
 #include "arith/conversion.h"
 #include "arith/multiply.h"
-#include "arith/reference.h"
 #include "arith/rn_conversion.h"
+#include "testing/reference.h"
 
 namespace {
 

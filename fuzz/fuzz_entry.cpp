@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "testing/fake_os.h"
 #include "textio/console_input.h"
-#include "textio/fake_os.h"
 
 namespace {
 

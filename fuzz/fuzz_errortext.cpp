@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {"Quernlog.txt", "1", 1, 80},
   };
   const quern::SourceLine where{"result_blocks.cpp", 4294967295u};
-  for (quern::ErrorNumber n : quern::kReportedErrors) {
+  for (const quern::ErrorFacts& row : quern::kErrorTable) {
+    const quern::ErrorNumber n = row.number;
     for (const quern::FailingUnit& unit : units) {
       check(quern::buildFatalReport(texts, quern::Status(n, unit), where));
     }

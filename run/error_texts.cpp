@@ -1,7 +1,6 @@
 #include "run/error_texts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 namespace quern {
@@ -18,11 +17,8 @@ std::string* slotOf(ErrorTexts& texts, std::string_view key) {
   if (key == "column") return &texts.column;
   if (key == "line") return &texts.line;
   if (key == "file") return &texts.file;
-  int number = 0;
-  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
-  if (error != std::errc() || end != key.data() + key.size()) return nullptr;
-  for (std::size_t i = 0; i < kReportedErrors.size(); ++i) {
-    if (static_cast<int>(kReportedErrors[i]) == number) return &texts.texts[i];
+  for (std::size_t i = 0; i < kErrorTable.size(); ++i) {
+    if (kErrorTable[i].key == key) return &texts.texts[i];
   }
   return nullptr;
 }
@@ -36,8 +32,8 @@ ErrorTexts unusable() {
 }  // namespace
 
 std::string_view ErrorTexts::textOf(ErrorNumber number) const {
-  for (std::size_t i = 0; i < kReportedErrors.size(); ++i) {
-    if (kReportedErrors[i] == number) return texts[i];
+  for (std::size_t i = 0; i < kErrorTable.size(); ++i) {
+    if (kErrorTable[i].number == number) return texts[i];
   }
   return {};
 }
@@ -45,7 +41,7 @@ std::string_view ErrorTexts::textOf(ErrorNumber number) const {
 ErrorTexts parseErrorTexts(std::string_view content) {
   if (content.size() > kMaxErrorTextBytes) return unusable();
   ErrorTexts texts;
-  constexpr std::size_t kKeys = kReportedErrors.size() + 3;
+  constexpr std::size_t kKeys = kErrorTable.size() + 3;
   std::vector<std::string_view> seen;
   bool first = true;
   while (!content.empty()) {
@@ -76,15 +72,14 @@ ErrorTexts parseErrorTexts(std::string_view content) {
 
 namespace {
 
-// Reads an open candidate whole; unusable unless it is a regular file within the size bound.
-ErrorTexts readCandidate(Os& os, int fd) {
-  const std::int64_t size = os.regularFileSize(fd);
-  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxErrorTextBytes) return unusable();
+// Reads an open regular file whole; unusable when it is larger than the bound.
+ErrorTexts readCandidate(Os& os, FileHandle file) {
   std::string content(kMaxErrorTextBytes + 1, '\0');
   std::size_t used = 0;
   while (used < content.size()) {
-    const IoResult got = os.read(fd, std::span<char>(content.data() + used, content.size() - used));
-    if (got.error != 0) return unusable();
+    const OsResult got =
+        os.readFile(file, std::span<char>(content.data() + used, content.size() - used));
+    if (!got.ok()) return unusable();
     if (got.count == 0) break;
     used += got.count;
   }
@@ -99,21 +94,25 @@ ErrorTexts findErrorTexts(Os& os) {
   if (const char* path = os.environment("PATH"); path != nullptr) {
     std::string_view dirs = path;
     for (;;) {
-      const std::size_t colon = dirs.find(':');
-      const std::string_view dir = dirs.substr(0, colon);
+      const std::size_t end = dirs.find(os.pathListSeparator());
+      const std::string_view dir = dirs.substr(0, end);
       // An empty entry names the current directory, which was looked at first.
       if (!dir.empty() && dir.size() + 1 + kErrorTextFileName.size() < kMaxPathBytes) {
-        candidates.push_back(std::string(dir) + "/" + std::string(kErrorTextFileName));
+        candidates.push_back(std::string(dir) + os.directorySeparator() +
+                             std::string(kErrorTextFileName));
       }
-      if (colon == std::string_view::npos) break;
-      dirs.remove_prefix(colon + 1);
+      if (end == std::string_view::npos) break;
+      dirs.remove_prefix(end + 1);
     }
   }
   for (const std::string& candidate : candidates) {
-    const OpenResult opened = os.openForReading(candidate.c_str(), /*followLink=*/true);
-    if (opened.fd < 0) continue;
-    ErrorTexts texts = readCandidate(os, opened.fd);
-    (void)os.close(opened.fd);  // read only: nothing to lose
+    FileHandle file;
+    const OsResult opened = os.openRegularFile(candidate.c_str(), &file);
+    // Nothing regular there, or nothing this user may read: go on as a command search does.
+    if (opened.error == OsError::NotFound || opened.error == OsError::Refused) continue;
+    if (!opened.ok()) return unusable();
+    ErrorTexts texts = readCandidate(os, file);
+    (void)os.close(file);  // read only: nothing to lose
     return texts;
   }
   return {};

@@ -24,20 +24,11 @@ inline constexpr std::string_view kErrorTextFileName = "ZEMTI.VRX";
 inline constexpr std::string_view kErrorTextTag = "QUERN ERROR TEXTS 1";
 inline constexpr std::size_t kMaxErrorTextBytes = 8192;
 
-// Every number a fatal report can carry, in the order the file's texts are kept.
-inline constexpr std::array kReportedErrors = {
-    ErrorNumber::NoMemory,     ErrorNumber::EndOfInput, ErrorNumber::CannotTruncate,
-    ErrorNumber::NotSeparated, ErrorNumber::BadEntry,   ErrorNumber::CannotPosition,
-    ErrorNumber::CannotClose,  ErrorNumber::ReadFailed, ErrorNumber::WriteFailed,
-    ErrorNumber::ZeroRepeat,   ErrorNumber::CannotOpen, ErrorNumber::InUse,
-    ErrorNumber::OutOfRange,
-};
-
 struct ErrorTexts {
   enum class Found { Missing, Unusable, Usable };
 
   Found found = Found::Missing;
-  std::array<std::string, kReportedErrors.size()> texts;
+  std::array<std::string, kErrorTable.size()> texts;  // in the table's order
   std::string column;
   std::string line;
   std::string file;
@@ -50,7 +41,7 @@ struct ErrorTexts {
 ErrorTexts parseErrorTexts(std::string_view content);
 
 // Looks for the file in the current directory, then in each directory of PATH, and reads the
-// first one found. None found: Missing.
+// first regular file found there. Anything else at the name is passed over. None: Missing.
 ErrorTexts findErrorTexts(Os& os);
 
 }  // namespace quern

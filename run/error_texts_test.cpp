@@ -21,9 +21,9 @@ std::string shippedFile() {
 TEST(ErrorTexts, ShippedFileIsUsableAndCoversEveryNumber) {
   const ErrorTexts texts = parseErrorTexts(shippedFile());
   ASSERT_EQ(texts.found, ErrorTexts::Found::Usable);
-  for (ErrorNumber n : kReportedErrors) {
-    SCOPED_TRACE(static_cast<int>(n));
-    EXPECT_FALSE(texts.textOf(n).empty());
+  for (const ErrorFacts& row : kErrorTable) {
+    SCOPED_TRACE(row.key);
+    EXPECT_FALSE(texts.textOf(row.number).empty());
   }
   EXPECT_NE(texts.textOf(ErrorNumber::BadEntry).find("42"), std::string_view::npos);
   EXPECT_EQ(texts.column, ", COLUMN ");
@@ -42,8 +42,9 @@ TEST(ErrorTexts, ShippedTextsMakeWholeReports) {
   const ErrorTexts texts = parseErrorTexts(shippedFile());
   const FailingUnit unit{"Quernlog.txt", "1", 99999, 80};
   const SourceLine where{"result_blocks.cpp", 9999};
-  for (ErrorNumber n : kReportedErrors) {
-    SCOPED_TRACE(static_cast<int>(n));
+  for (const ErrorFacts& row : kErrorTable) {
+    const ErrorNumber n = row.number;
+    SCOPED_TRACE(row.key);
     const std::string report = buildFatalReport(texts, Status(n, unit), where);
     EXPECT_LT(report.size(), kFatalReportBytes);
     EXPECT_TRUE(report.ends_with("line 9999 of result_blocks.cpp.\r\n")) << report;

@@ -1,27 +1,13 @@
 #include "run/fatal_report.h"
 
+#include <array>
+#include <charconv>
 #include <string_view>
 
 namespace quern {
 namespace {
 
-bool namesUnit(ErrorNumber n) {
-  return n != ErrorNumber::CannotTruncate && n != ErrorNumber::NoMemory;
-}
-
-bool showsRecord(ErrorNumber n) {
-  switch (n) {
-    case ErrorNumber::BadEntry:
-    case ErrorNumber::NotSeparated:
-    case ErrorNumber::ZeroRepeat:
-    case ErrorNumber::EndOfInput:
-    case ErrorNumber::ReadFailed:
-    case ErrorNumber::WriteFailed:
-      return true;
-    default:
-      return false;
-  }
-}
+constexpr std::size_t kLongDigits = 24;  // a sign and the digits of any long
 
 // Collects text in a pending line and writes out a line of at most 79 columns whenever 79 or
 // more characters are pending: up to the last blank among the first 80, which stays pending,
@@ -40,7 +26,11 @@ class LineCutter {
       pending_.erase(0, cut);
     }
   }
-  void add(long number) { add(std::string_view(std::to_string(number))); }
+  void add(long number) {
+    std::array<char, kLongDigits> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    add(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+  }
 
   // Writes out what is pending as it stands, with nothing after it.
   void flush() {
@@ -76,13 +66,14 @@ std::string buildFatalReport(const ErrorTexts& texts, const Status& failure,
   } else {
     LineCutter cutter;
     cutter.add(texts.textOf(n));
-    if (const FailingUnit* unit = failure.unit(); unit != nullptr && namesUnit(n)) {
+    const ErrorFacts* facts = factsOf(n);
+    if (const auto& unit = failure.unit(); unit && facts != nullptr && facts->namesUnit) {
       cutter.add(",");
       cutter.add(" FILE=");
       cutter.add(unit->fileName);
       cutter.add(", UNIT=");
       cutter.add(unit->designation);
-      if (showsRecord(n)) {
+      if (facts->showsRecord) {
         cutter.add(" RECORD=");
         cutter.add(unit->record);
         cutter.add(texts.column);

@@ -10,10 +10,11 @@ namespace {
 ErrorTexts usableTexts(std::string text113 = "Bad entry") {
   ErrorTexts texts;
   texts.found = ErrorTexts::Found::Usable;
-  for (std::size_t i = 0; i < kReportedErrors.size(); ++i) {
-    texts.texts[i] = "Error " + std::to_string(static_cast<int>(kReportedErrors[i]));
+  for (std::size_t i = 0; i < kErrorTable.size(); ++i) {
+    texts.texts[i] = kErrorTable[i].number == ErrorNumber::BadEntry
+                         ? text113
+                         : "Error " + std::string(kErrorTable[i].key);
   }
-  texts.texts[4] = std::move(text113);  // 113
   texts.column = ", COLUMN ";
   texts.line = "At line ";
   texts.file = " of ";

@@ -15,7 +15,7 @@ constexpr auto kReport = Destination::Report;
 constexpr Text kEchoLabel = "BinaryNumber1is:";  // the same label for both numbers
 
 Status runDialogue(Session& session) {
-  if (Status s = openReport(session, "Quernlog.txt"); !s.ok()) return s;
+  if (Status s = openReportFile(session, "Quernlog.txt"); !s.ok()) return s;
 
   std::int32_t INPUT1 = 0;
   std::int32_t INPUT2 = 0;
@@ -23,12 +23,12 @@ Status runDialogue(Session& session) {
       !s.ok()) {
     return s;
   }
-  if (Status s = readEntry(session, &INPUT1); !s.ok()) return s;
+  if (Status s = readConsoleInteger(session, &INPUT1); !s.ok()) return s;
   if (Status s = writeRecord(session, kConsole, "Enter the second number within integer range: ");
       !s.ok()) {
     return s;
   }
-  if (Status s = readEntry(session, &INPUT2); !s.ok()) return s;
+  if (Status s = readConsoleInteger(session, &INPUT2); !s.ok()) return s;
 
   const BitWord BN1 = CONVERTTO32INTBITWORD(INPUT1);
   const BitWord BN2 = CONVERTTO32INTBITWORD(INPUT2);
@@ -38,7 +38,7 @@ Status runDialogue(Session& session) {
   if (Status s = writeRecord(session, kReport, kEchoLabel, BN2); !s.ok()) return s;
 
   if (Status s = reportResults(session, BN1, BN2); !s.ok()) return s;
-  return closeReport(session);
+  return closeReportFile(session);
 }
 
 }  // namespace

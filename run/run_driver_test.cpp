@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/expected_text.h"
+#include "testing/expected_text.h"
 
-#include "textio/fake_os.h"
+#include "testing/failing_os.h"
+#include "testing/fake_os.h"
 
 namespace quern {
 namespace {
@@ -38,47 +39,72 @@ TEST_F(Run, NormalRunWritesOneRecordPerWriteAndEndsWithTheEndText) {
   EXPECT_EQ(os.readCalls(), 1);  // both lines in one piece, and the end does not wait
 }
 
-TEST_F(Run, TheEndWaitsForALineOnlyAtATerminal) {
-  os.terminal = true;
+TEST_F(Run, TheEndWaitsForALineOnlyAtAnInteractiveConsole) {
+  os.interactive = true;
   ASSERT_EQ(runQuern(os), 0);
-  EXPECT_EQ(os.readCalls(), 2);
+  EXPECT_EQ(os.readCalls(), 3);  // a line per read, then the pause finds the end of input
+}
+
+TEST(RunPause, TakesTheWholeTypedLineHoweverLongAndNothingAfterIt) {
+  struct PauseCase {
+    const char* name;
+    std::string typed;  // at the pause
+    std::string left;   // for whoever reads the console next
+  };
+  const PauseCase cases[] = {
+      {"Enter alone", "\nls\n", "ls\n"},
+      {"a long line", std::string(200, 'x') + "\nls\n", "ls\n"},
+      {"a line of exactly 80", std::string(80, 'x') + "\nls\n", "ls\n"},
+      {"a line of 81", std::string(81, 'x') + "\nls\n", "ls\n"},
+      {"input ends within the line", std::string(10, 'x'), ""},
+  };
+  for (const PauseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs os;
+    os.interactive = true;  // a console: each read delivers at most one line
+    os.input = "5\n3\n" + c.typed;
+    ASSERT_EQ(runQuern(os), 0);
+    EXPECT_EQ(os.unread(), c.left);
+  }
 }
 
 struct InjectedFault {
   const char* name;
-  void (*inject)(FakeOs&);
+  Fault fault;
   int number;
   bool reportKept;  // the records reached the file before the failure
 };
 
 const InjectedFault kFaults[] = {
-    {"report close fails", [](FakeOs& os) { os.closeError = EIO; }, 123, true},
-    {"report seek fails", [](FakeOs& os) { os.seekError = EINVAL; }, 122, false},
-    {"report write is short", [](FakeOs& os) { os.shortFileWrite = 100; }, 125, false},
-    {"report cut fails", [](FakeOs& os) { os.truncateError = EIO; }, 95, false},
+    {"report close fails", {.call = OsCall::Close}, 123, true},
+    {"report seek fails", {.call = OsCall::Seek}, 122, false},
+    {"report write is short", {.call = OsCall::WriteFile, .partial = 100}, 125, false},
+    {"report cut fails", {.call = OsCall::Truncate}, 95, false},
     {"console's last line break fails",
-     [](FakeOs& os) { os.failOutputWriteNumber = kRecordsOf5And3 + 1; }, 125, true},
+     {.call = OsCall::Write, .nth = kRecordsOf5And3 + 1},
+     125,
+     true},
 };
 
 TEST_F(Run, InjectedFaultsEndTheRunWithTheirNumber) {
   for (const InjectedFault& f : kFaults) {
     SCOPED_TRACE(f.name);
-    FakeOs faulty;
-    faulty.input = "5\n3\n";
-    f.inject(faulty);
+    FakeOs fake;
+    fake.input = "5\n3\n";
+    FailingOs faulty(fake, f.fault);
     EXPECT_EQ(runQuern(faulty), 4);
-    const std::string out = faulty.output();
+    const std::string out = fake.output();
     EXPECT_NE(out.find(fallback(f.number) + kEndText), std::string::npos) << out;
-    EXPECT_TRUE(faulty.closedFile);
-    EXPECT_EQ(faulty.files["Quernlog.txt"].size() > 100, f.reportKept);
+    EXPECT_TRUE(fake.closedFile);
+    EXPECT_EQ(fake.files["Quernlog.txt"].size() > 100, f.reportKept);
   }
 }
 
 TEST_F(Run, FailedConsoleRecordLeavesTheCompletedReportRecords) {
   // The first console write of the sum block fails: the echo records are already in the
   // report buffer and reach the file when failRun closes it.
-  os.failOutputWriteNumber = 5;
-  EXPECT_EQ(runQuern(os), 4);
+  FailingOs faulty(os, {.call = OsCall::Write, .nth = 5});
+  EXPECT_EQ(runQuern(faulty), 4);
   const std::string echo = "BinaryNumber1is:";
   EXPECT_EQ(report().size(), 2u * 82);
   EXPECT_EQ(report().substr(82, 16), echo);

@@ -40,7 +40,7 @@ struct SourceLine {
 // The statement's line with the source file's own name, without the directories of the build.
 constexpr SourceLine sourceLineOf(const Here& where) {
   std::string_view file = where.file_name();
-  if (const auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
+  if (const auto slash = file.find_last_of("/\\"); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
   return {file, static_cast<unsigned>(where.line())};

@@ -2,49 +2,47 @@
 
 namespace quern {
 
-Status openReport(Session& session, std::string_view name, const Here& where) {
+Status openReportFile(Session& session, std::string_view name, const Here& where) {
   recordLocation(session, where);
-  return openReportFile(session.text, name);
+  return session.text.report.open(name);
 }
 
-Status closeReport(Session& session, const Here& where) {
+Status closeReportFile(Session& session, const Here& where) {
   recordLocation(session, where);
-  return closeReportFile(session.text);
+  return session.text.report.close();
 }
 
-Status readEntry(Session& session, std::int32_t* target, const Here& where) {
+Status readConsoleInteger(Session& session, std::int32_t* target, const Here& where) {
   recordLocation(session, where);
-  return readConsoleInteger(session.text, target);
+  return session.text.input.readInteger(target);
 }
-
-namespace {
-
-// Begins a record, puts the label and whatever putRest adds, and ends it; stops at a failure.
-template <typename PutRest>
-Status labelledRecord(Session& session, Destination to, Text label, PutRest putRest) {
-  if (Status s = beginRecord(session.text, to); !s.ok()) return s;
-  if (Status s = putText(session.text, to, label); !s.ok()) return s;
-  if (Status s = putRest(); !s.ok()) return s;
-  return endRecord(session.text, to);
-}
-
-}  // namespace
 
 Status writeRecord(Session& session, Destination to, Text text, const Here& where) {
   recordLocation(session, where);
-  return labelledRecord(session, to, text, [] { return Status(); });
+  RecordWriter& out = session.text.to(to);
+  if (Status s = out.beginRecord(); !s.ok()) return s;
+  if (Status s = out.putText(text); !s.ok()) return s;
+  return out.endRecord();
 }
 
 Status writeRecord(Session& session, Destination to, Text label, const BitWord& word,
                    const Here& where) {
   recordLocation(session, where);
-  return labelledRecord(session, to, label, [&] { return putFlagWord(session.text, to, word); });
+  RecordWriter& out = session.text.to(to);
+  if (Status s = out.beginRecord(); !s.ok()) return s;
+  if (Status s = out.putText(label); !s.ok()) return s;
+  if (Status s = out.putFlagWord(word); !s.ok()) return s;
+  return out.endRecord();
 }
 
 Status writeRecord(Session& session, Destination to, Text label, std::int32_t value,
                    const Here& where) {
   recordLocation(session, where);
-  return labelledRecord(session, to, label, [&] { return putInteger(session.text, to, value); });
+  RecordWriter& out = session.text.to(to);
+  if (Status s = out.beginRecord(); !s.ok()) return s;
+  if (Status s = out.putText(label); !s.ok()) return s;
+  if (Status s = out.putInteger(value); !s.ok()) return s;
+  return out.endRecord();
 }
 
 }  // namespace quern

@@ -1,7 +1,7 @@
 #pragma once
 
 // The statements of a run: each records its own source location, then opens, closes, reads or
-// writes one record, checking every operation's status at once.
+// writes one record, and returns the status of the first operation that failed.
 
 #include <cstdint>
 #include <string_view>
@@ -13,11 +13,11 @@
 
 namespace quern {
 
-[[nodiscard]] Status openReport(Session& session, std::string_view name,
-                                const Here& where = Here::current());
-[[nodiscard]] Status closeReport(Session& session, const Here& where = Here::current());
-[[nodiscard]] Status readEntry(Session& session, std::int32_t* target,
-                               const Here& where = Here::current());
+[[nodiscard]] Status openReportFile(Session& session, std::string_view name,
+                                    const Here& where = Here::current());
+[[nodiscard]] Status closeReportFile(Session& session, const Here& where = Here::current());
+[[nodiscard]] Status readConsoleInteger(Session& session, std::int32_t* target,
+                                        const Here& where = Here::current());
 
 // A record of one text item.
 [[nodiscard]] Status writeRecord(Session& session, Destination to, Text text,

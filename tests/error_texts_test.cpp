@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/expected_text.h"
+#include "testing/expected_text.h"
 
 #include "tests/quern_process.h"
 
@@ -84,12 +84,11 @@ TEST(ErrorTextFile, UnusableFileGivesTheIncompatibleLine) {
   }
 }
 
-TEST(ErrorTextFile, ADirectoryOfThatNameIsNotAFile) {
+TEST(ErrorTextFile, ADirectoryOfThatNameIsPassedOver) {
   ScratchDir dir;
   fs::create_directory(dir.path() / "ZEMTI.VRX");
   const Outcome outcome = runQuernIn(dir.path(), {.typed = ""});
-  EXPECT_NE(outcome.output.find("Incompatible error file \"ZEMTI.VRX\", error # 94.\r\n"),
-            std::string::npos);
+  EXPECT_NE(outcome.output.find(expected::fallback(94)), std::string::npos) << outcome.output;
 }
 
 }  // namespace

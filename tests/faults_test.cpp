@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/expected_text.h"
+#include "testing/expected_text.h"
 
 #include "tests/quern_process.h"
 

@@ -1,6 +1,8 @@
 #include "tests/quern_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,16 +13,27 @@ namespace quern::e2e {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (fs::temp_directory_path() / "quern-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
+namespace {
+
+// Gives up root, in a child about to start the program.
+void becomeNobody() {
+  if (geteuid() != 0) return;
+  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(119);
 }
 
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  fs::permissions(path_, fs::perms::owner_all, ignored);
-  fs::remove_all(path_, ignored);
+}  // namespace
+
+const std::string& binaryForEveryone() {
+  static const ScratchDir dir;
+  static const std::string copy = [] {
+    const fs::path to = dir.path() / "quern";
+    fs::copy_file(QUERN_BINARY, to);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    return to.string();
+  }();
+  return copy;
 }
 
 Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
@@ -34,6 +47,7 @@ Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
   if (pipe(out) != 0) std::abort();
   if (launch.output == Output::PipeWithoutReader) close(out[0]);
 
+  if (launch.unprivileged) (void)binaryForEveryone();  // made before the child needs it
   std::vector<std::string> args{"quern"};
   args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
@@ -68,7 +82,12 @@ Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
       const rlimit none{0, 0};
       if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(124);
     }
-    execve(QUERN_BINARY, argv.data(), envp);
+    if (launch.unprivileged) {
+      becomeNobody();
+      execve(binaryForEveryone().c_str(), argv.data(), envp);
+    } else {
+      execve(QUERN_BINARY, argv.data(), envp);
+    }
     _exit(127);
   }
 
@@ -91,6 +110,91 @@ Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
   if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;
+}
+
+RunningQuern::RunningQuern(const fs::path& dir, const Options& options) {
+  int in[2];
+  int out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) std::abort();
+  if (options.nonBlockingInput && fcntl(in[0], F_SETFL, O_NONBLOCK) != 0) std::abort();
+  if (options.fullOutput) {
+    const int size = fcntl(out[1], F_SETPIPE_SZ, 4096);
+    if (size <= 0 || fcntl(out[1], F_SETFL, O_NONBLOCK) != 0) std::abort();
+    const std::string fill(static_cast<std::size_t>(size), 'P');
+    if (write(out[1], fill.data(), fill.size()) != size) std::abort();
+  }
+  std::string pathVariable = "PATH=" + options.path;
+  child_ = fork();
+  if (child_ == 0) {
+    if (options.gate >= 0) {
+      if (options.gateWriter >= 0) close(options.gateWriter);
+      char ignored = 0;
+      while (read(options.gate, &ignored, 1) > 0) {
+      }
+    }
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0) _exit(121);
+    char* argv[] = {const_cast<char*>("quern"), nullptr};
+    char* envp[] = {pathVariable.data(), nullptr};
+    execve(QUERN_BINARY, argv, envp);
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  input_ = in[1];
+  output_fd_ = out[0];
+}
+
+RunningQuern::~RunningQuern() {
+  if (child_ > 0) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  endInput();
+  if (output_fd_ >= 0) close(output_fd_);
+}
+
+void RunningQuern::type(const std::string& bytes) {
+  if (write(input_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    std::abort();
+  }
+}
+
+void RunningQuern::endInput() {
+  if (input_ >= 0) close(input_);
+  input_ = -1;
+}
+
+bool RunningQuern::readSome(int timeoutMs) {
+  pollfd ready{output_fd_, POLLIN, 0};
+  if (poll(&ready, 1, timeoutMs) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = read(output_fd_, buffer, sizeof buffer);
+  if (n <= 0) {
+    ended_ = true;
+    return false;
+  }
+  output_.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool RunningQuern::waitFor(const std::string& text) {
+  for (int tries = 0; tries < 1000 && !ended_; ++tries) {
+    if (output_.ends_with(text)) return true;
+    (void)readSome(10);
+  }
+  return output_.ends_with(text);
+}
+
+int RunningQuern::finish() {
+  endInput();
+  for (int tries = 0; tries < 1000 && !ended_; ++tries)
+    (void)readSome(10);
+  int status = 0;
+  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace quern::e2e

@@ -3,11 +3,13 @@
 // Runs the built quern as a person or a script would: in a directory of its own, with standard
 // input from a file, standard output into a pipe, and the environment the test gives it.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/file_helpers.h"
+#include "testing/file_helpers.h"
 
 namespace quern::e2e {
 
@@ -21,6 +23,8 @@ struct Launch {
   // No error-text file is found unless a test puts one on PATH or in the directory.
   std::string path = "/nonexistent-quern-dir";
   std::vector<std::string> arguments;
+  // Run as an unprivileged user when the tests run as root, so that file modes count.
+  bool unprivileged = false;
 };
 
 struct Outcome {
@@ -31,20 +35,49 @@ struct Outcome {
 
 Outcome runQuernIn(const std::filesystem::path& dir, const Launch& launch);
 
-// A fresh directory, removed when the object goes.
-class ScratchDir {
+// The user an unprivileged run becomes when the tests run as root.
+inline constexpr unsigned kNobody = 65534;
+
+// A run whose standard input and output stay in the test's hands, through pipes.
+class RunningQuern {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  struct Options {
+    int gate = -1;                  // the run starts when this descriptor reads end of file
+    int gateWriter = -1;            // the gate's other end, which the run must not keep open
+    bool nonBlockingInput = false;  // its standard input is left non-blocking
+    bool fullOutput = false;        // its standard output starts full and non-blocking
+    std::string path = "/nonexistent-quern-dir";
+  };
+
+  RunningQuern(const std::filesystem::path& dir, const Options& options);
+  ~RunningQuern();
+  RunningQuern(const RunningQuern&) = delete;
+  RunningQuern& operator=(const RunningQuern&) = delete;
+
+  void type(const std::string& bytes);
+  void endInput();
+  // Reads standard output until it ends with the text (true), or ends itself, or ten seconds
+  // pass (false).
+  bool waitFor(const std::string& text);
+  // Reads standard output to its end and returns the exit status (-1 after a signal).
+  int finish();
+  const std::string& output() const { return output_; }
 
  private:
-  std::filesystem::path path_;
+  bool readSome(int timeoutMs);
+
+  pid_t child_ = -1;
+  int input_ = -1;
+  int output_fd_ = -1;
+  bool ended_ = false;
+  std::string output_;
 };
 
+// The built program, copied where any user may run it.
+const std::string& binaryForEveryone();
+
 using testing_files::readFile;
+using testing_files::ScratchDir;
 using testing_files::writeFile;
 
 }  // namespace quern::e2e

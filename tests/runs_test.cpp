@@ -1,7 +1,5 @@
 // Whole runs of the built program with redirected input: the exact bytes of standard output and
 // of the report file, and the exit status.
-#include <bit>
-#include <cfenv>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/expected_text.h"
+#include "testing/expected_text.h"
+#include "testing/reference.h"
 
 #include "tests/quern_process.h"
 
@@ -48,14 +47,8 @@ std::string wordItems(Word w) {
   return flagItems((w.negative ? 0x80000000u : 0u) | static_cast<std::uint32_t>(w.magnitude));
 }
 
-// The processor's own single-precision conversion, truncated.
 std::string patternItems(Word w) {
-  const int saved = std::fegetround();
-  std::fesetround(FE_TOWARDZERO);
-  volatile std::int64_t magnitude = w.magnitude;
-  float value = static_cast<float>(magnitude);
-  std::fesetround(saved);
-  return flagItems(std::bit_cast<std::uint32_t>(w.negative ? -value : value));
+  return flagItems(reference::floatBits({w.negative, w.magnitude}));
 }
 
 std::string integerItem(Word w) {

@@ -1,5 +1,6 @@
 // A run at a terminal, typed as a person types: the entries stand on the prompts' lines, and
 // the end of the run waits for Enter.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -11,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/expected_text.h"
+#include "testing/expected_text.h"
 
 #include "tests/quern_process.h"
 
@@ -26,7 +27,9 @@ using Clock = std::chrono::steady_clock;
 
 class Terminal {
  public:
-  explicit Terminal(const std::filesystem::path& dir) {
+  // afterwards: once quern has ended, the terminal's next reader shows what it finds waiting,
+  // as "left[...]".
+  explicit Terminal(const std::filesystem::path& dir, bool afterwards = false) {
     termios modes{};
     cfmakeraw(&modes);
     // A typing person's terminal: lines, echo, Enter as a line end. Output processing is off
@@ -40,9 +43,29 @@ class Terminal {
       char* argv[] = {const_cast<char*>("quern"), nullptr};
       char path[] = "PATH=/nonexistent-quern-dir";
       char* envp[] = {path, nullptr};
+      if (afterwards) readWhatIsLeft(argv, envp);
       execve(QUERN_BINARY, argv, envp);
       _exit(127);
     }
+  }
+
+  // In the terminal's process: runs quern, then reads what it left unread, as a shell would.
+  [[noreturn]] static void readWhatIsLeft(char** argv, char** envp) {
+    const pid_t quern = fork();
+    if (quern == 0) {
+      execve(QUERN_BINARY, argv, envp);
+      _exit(127);
+    }
+    int status = 0;
+    if (waitpid(quern, &status, 0) != quern) _exit(126);
+    std::string left = "left[";
+    if (fcntl(0, F_SETFL, O_NONBLOCK) != 0) _exit(125);
+    char buffer[512];
+    for (ssize_t n; (n = read(0, buffer, sizeof buffer)) > 0;)
+      left.append(buffer, static_cast<std::size_t>(n));
+    left += "]";
+    if (write(1, left.data(), left.size()) != static_cast<ssize_t>(left.size())) _exit(124);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 123);
   }
   ~Terminal() {
     if (child_ > 0 && !exited_) {
@@ -140,6 +163,21 @@ TEST(Terminal, BadEntryShowsTheFallbackOnALineOfItsOwnAndWaits) {
   EXPECT_EQ(terminal.exitStatus(false), -1);
   terminal.type("\r");
   EXPECT_EQ(terminal.exitStatus(true), 4);
+}
+
+TEST(Terminal, ALongLineAtThePauseIsTakenWholeAndNothingReachesTheNextReader) {
+  ScratchDir dir;
+  Terminal terminal(dir.path(), /*afterwards=*/true);
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.waitFor(kPrompt1)) << terminal.screen();
+  terminal.type("5\r");
+  ASSERT_TRUE(terminal.waitFor(kPrompt2)) << terminal.screen();
+  terminal.type("3\r");
+  ASSERT_TRUE(terminal.waitFor(kEndText)) << terminal.screen();
+  terminal.type(std::string(200, 'x') + "; echo typed at the pause\r");
+  ASSERT_TRUE(terminal.waitFor("]")) << terminal.screen();
+  EXPECT_TRUE(terminal.screen().ends_with("\nleft[]")) << terminal.screen();
+  EXPECT_EQ(terminal.exitStatus(true), 0);
 }
 
 }  // namespace

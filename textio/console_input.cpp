@@ -118,7 +118,7 @@ void ConsoleInput::discardLine() {
 
 Status ConsoleInput::readInteger(std::int32_t* target) {
   if (!checked_) {
-    if (!os_.isOpen(kStdin)) return failure(ErrorNumber::CannotOpen);
+    if (!os_.isOpen(Stream::Input)) return failure(ErrorNumber::CannotOpen);
     checked_ = true;
   }
 

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/fake_os.h"
+#include "testing/failing_os.h"
+#include "testing/fake_os.h"
 
 namespace quern {
 namespace {
@@ -201,10 +202,10 @@ TEST(ReadConsoleInteger, Faults) {
     EXPECT_EQ(input.readInteger(&target).number(), ErrorNumber::CannotOpen);
   }
   {
-    FakeOs os;
-    os.input = "\r\n42\r\n";
-    os.piece = 2;
-    os.failReadNumber = 2;
+    FakeOs fake;
+    fake.input = "\r\n42\r\n";
+    fake.piece = 2;
+    FailingOs os(fake, {.call = OsCall::Read, .nth = 2});
     ConsoleInput input(os);
     std::int32_t target = 0;
     EXPECT_EQ(input.readInteger(&target).number(), ErrorNumber::ReadFailed);
@@ -218,7 +219,7 @@ TEST(ReadConsoleInteger, FailureNamesTheLineAndColumn) {
   std::int32_t target = 0;
   const Status status = input.readInteger(&target);
   ASSERT_EQ(status.number(), ErrorNumber::NotSeparated);
-  ASSERT_NE(status.unit(), nullptr);
+  ASSERT_TRUE(status.unit());
   EXPECT_EQ(status.unit()->fileName, "STDIN");
   EXPECT_EQ(status.unit()->designation, "*");
   EXPECT_EQ(status.unit()->record, 2);

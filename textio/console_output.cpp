@@ -10,7 +10,7 @@ FailingUnit ConsoleOutput::unit() const {
 
 Status ConsoleOutput::startLine() {
   if (!checked_) {
-    if (!os_.isOpen(kStdout)) return failure(ErrorNumber::CannotOpen);
+    if (!os_.isOpen(Stream::Output)) return failure(ErrorNumber::CannotOpen);
     checked_ = true;
   }
   record_[0] = '\r';
@@ -28,9 +28,9 @@ Status ConsoleOutput::append(std::string_view bytes) {
 }
 
 Status ConsoleOutput::finishLine() {
-  const IoResult result = os_.write(kStdout, std::span<const char>(record_.data(), used_));
+  const OsResult result = os_.write(Stream::Output, std::span<const char>(record_.data(), used_));
   if (result.count > 0) wrote_ = true;
-  if (result.error != 0 || result.count != used_) return failure(ErrorNumber::WriteFailed);
+  if (!result.ok() || result.count != used_) return failure(ErrorNumber::WriteFailed);
   return Status();
 }
 
@@ -39,8 +39,8 @@ Status ConsoleOutput::close() {
   closed_ = true;
   if (!wrote_) return Status();
   constexpr char kLineBreak[] = {'\r', '\n'};
-  const IoResult result = os_.write(kStdout, kLineBreak);
-  if (result.error != 0 || result.count != sizeof kLineBreak) {
+  const OsResult result = os_.write(Stream::Output, kLineBreak);
+  if (!result.ok() || result.count != sizeof kLineBreak) {
     return failure(ErrorNumber::WriteFailed);
   }
   return Status();

@@ -18,10 +18,10 @@ int LineReader::peek() {
       return static_cast<unsigned char>(c);
     }
     if (ended_) return kEndOfInput;
-    const IoResult result = os_.read(kStdin, piece_);
+    const OsResult result = os_.read(Stream::Input, piece_);
     next_ = 0;
-    size_ = result.count;
-    if (result.error != 0) {
+    size_ = result.ok() ? result.count : 0;
+    if (!result.ok()) {
       failed_ = true;
     } else if (result.count == 0) {
       ended_ = true;

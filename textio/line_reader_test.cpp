@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/fake_os.h"
+#include "testing/failing_os.h"
+#include "testing/fake_os.h"
 
 namespace quern {
 namespace {
@@ -60,10 +61,10 @@ TEST(LineReader, CountsLinesAndColumns) {
 }
 
 TEST(LineReader, AReadFailureStays) {
-  FakeOs os;
-  os.input = "abc";
-  os.piece = 1;
-  os.failReadNumber = 2;
+  FakeOs fake;
+  fake.input = "abc";
+  fake.piece = 1;
+  FailingOs os(fake, {.call = OsCall::Read, .nth = 2});
   LineReader reader(os);
   EXPECT_EQ(reader.peek(), 'a');
   reader.advance();

@@ -26,7 +26,8 @@ class RecordWriter {
   [[nodiscard]] Status putText(Text text);
   [[nodiscard]] Status putFlagWord(const BitWord& word);
   [[nodiscard]] Status putInteger(std::int32_t value);
-  // Ends the open record. After a failed operation of the record it writes nothing.
+  // Ends the open record. After a failed operation of a record the caller adds nothing more to
+  // it and does not end it: what is buffered is written out when the destination is closed.
   [[nodiscard]] Status endRecord();
 
  protected:
@@ -47,12 +48,10 @@ class RecordWriter {
 
  private:
   Status place(std::string_view item);
-  Status remember(Status status);
 
   int minToEnd_;
   int columns_ = 0;
   long records_ = 0;
-  bool failed_ = false;
 };
 
 }  // namespace quern

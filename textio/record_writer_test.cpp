@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "arith/conversion.h"
+#include "testing/failing_os.h"
+#include "testing/fake_os.h"
 #include "textio/console_output.h"
-#include "textio/fake_os.h"
 #include "textio/report_file.h"
 
 namespace quern {
@@ -133,17 +134,23 @@ TEST_F(Layout, ReportBytesReachTheFileOnlyWhenTheBufferIsFullAndAtClose) {
   EXPECT_EQ(all.substr(82 * 102, 16), "BinaryNumber1is:");
 }
 
-TEST_F(Layout, FailedConsoleWriteIs125AndNamesTheRecord) {
-  os.failOutputWriteNumber = 2;
+TEST(ConsoleRecords, FailedWriteIs125AndNamesTheRecord) {
+  FakeOs fake;
+  FailingOs os(fake, {.call = OsCall::Write, .error = OsError::NoRoom, .nth = 2, .partial = 3});
+  ConsoleOutput console(os);
   labelInteger(console, "Sum is: ", 1);
   ASSERT_TRUE(console.beginRecord().ok());
   ASSERT_TRUE(console.putText("Sum is: ").ok());
   const Status status = console.endRecord();
   ASSERT_EQ(status.number(), ErrorNumber::WriteFailed);
-  ASSERT_NE(status.unit(), nullptr);
+  ASSERT_TRUE(status.unit());
   EXPECT_EQ(status.unit()->fileName, "STDOUT");
   EXPECT_EQ(status.unit()->record, 2);
   EXPECT_EQ(status.unit()->position, 8);
+  // What did reach the console counts as written: closing ends its line.
+  EXPECT_EQ(fake.output(), "\r\nSum is:            1\r\nS");
+  ASSERT_TRUE(console.close().ok());
+  EXPECT_EQ(fake.outputWrites.back(), "\r\n");
 }
 
 TEST_F(Layout, NoStandardOutputIs137AtTheFirstRecord) {

@@ -19,16 +19,17 @@ class ReportFile final : public RecordWriter {
  public:
   explicit ReportFile(Os& os) : RecordWriter(2), os_(os) {}
 
-  // Replaces the file of that name (blanks around it dropped) in the current directory and
-  // holds it for exclusive use. 160 if another process holds it, before anything is deleted;
-  // 137 for any other refusal, a symbolic link at the name included.
+  // Replaces the file of that name (blanks around it dropped) in the current directory with a
+  // new one held for exclusive use until it is closed. 160 if another program holds the file
+  // there, before anything is deleted; 137 for any other refusal. A file opened before is
+  // closed first.
   [[nodiscard]] Status open(std::string_view name);
 
   // Writes out the buffer and closes the file. The file is still cut to length zero if no
   // record reached it. Keeps the first failure; the file is closed in any case.
   [[nodiscard]] Status close();
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.valid(); }
 
  private:
   Status startLine() override;
@@ -41,7 +42,7 @@ class ReportFile final : public RecordWriter {
 
   Os& os_;
   std::string name_;
-  int fd_ = -1;
+  FileHandle file_;
   bool cut_ = false;
   std::int64_t offset_ = 0;
   std::size_t used_ = 0;

@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/file_helpers.h"
-#include "textio/fake_os.h"
-#include "textio/posix_os.h"
+#include "testing/failing_os.h"
+#include "testing/file_helpers.h"
 
 namespace quern {
 namespace {
@@ -16,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing_files::readFile;
+using testing_files::ScratchDir;
 using testing_files::writeFile;
 
 void oneRecord(ReportFile& report) {
@@ -27,22 +27,13 @@ void oneRecord(ReportFile& report) {
 // The real file system, in a directory of the test's own.
 class RealReportFile : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quern-report-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-    name = (dir / "Quernlog.txt").string();
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  PosixOs os;
-  fs::path dir;
-  std::string name;
+  ScratchDir dir;
+  std::string name = (dir.path() / "Quernlog.txt").string();
 };
 
 TEST_F(RealReportFile, ReplacesAnOldFileAndTrimsTheName) {
   writeFile(name, "old content that must not survive\r\n");
-  ReportFile report(os);
+  ReportFile report(systemOs());
   ASSERT_TRUE(report.open("  " + name + "  ").ok());
   oneRecord(report);
   ASSERT_TRUE(report.close().ok());
@@ -51,37 +42,48 @@ TEST_F(RealReportFile, ReplacesAnOldFileAndTrimsTheName) {
 
 TEST_F(RealReportFile, ClosedWithoutRecordsLeavesAnEmptyFile) {
   writeFile(name, "old");
-  ReportFile report(os);
+  ReportFile report(systemOs());
   ASSERT_TRUE(report.open(name).ok());
   ASSERT_TRUE(report.close().ok());
   EXPECT_EQ(readFile(name), "");
 }
 
-TEST_F(RealReportFile, HeldByAnotherIs160AndLeavesTheFileAsItWas) {
-  writeFile(name, "held\r\n");
-  const OpenResult holder = os.openForReading(name.c_str(), false);
-  ASSERT_GE(holder.fd, 0);
-  ASSERT_EQ(os.holdExclusive(holder.fd), 0);
+TEST_F(RealReportFile, HeldByAnotherIs160AndLeavesItsFileAsItWas) {
+  ReportFile holder(systemOs());
+  ASSERT_TRUE(holder.open(name).ok());
+  oneRecord(holder);
 
-  ReportFile report(os);
+  ReportFile report(systemOs());
   const Status status = report.open(name);
   EXPECT_EQ(status.number(), ErrorNumber::InUse);
-  ASSERT_NE(status.unit(), nullptr);
+  ASSERT_TRUE(status.unit());
   EXPECT_EQ(status.unit()->designation, "1");
   EXPECT_FALSE(report.isOpen());
-  EXPECT_EQ(readFile(name), "held\r\n");
-  EXPECT_EQ(os.close(holder.fd), 0);
+
+  // The holder's file is still the one at the name and receives its records.
+  ASSERT_TRUE(holder.close().ok());
+  EXPECT_EQ(readFile(name), "Sum is: \r\n");
 
   // Once the holder lets go, the file can be replaced.
   ASSERT_TRUE(report.open(name).ok());
   ASSERT_TRUE(report.close().ok());
+  EXPECT_EQ(readFile(name), "");
+}
+
+TEST_F(RealReportFile, OpeningAgainClosesTheFirstFile) {
+  ReportFile report(systemOs());
+  ASSERT_TRUE(report.open(name).ok());
+  oneRecord(report);
+  ASSERT_TRUE(report.open(name).ok());  // not held against itself
+  ASSERT_TRUE(report.close().ok());
+  EXPECT_EQ(readFile(name), "");
 }
 
 TEST_F(RealReportFile, ASymbolicLinkAtTheNameIsNeverWrittenThrough) {
-  const fs::path target = dir / "target.txt";
+  const fs::path target = dir.path() / "target.txt";
   writeFile(target, "precious");
   fs::create_symlink(target, name);
-  ReportFile report(os);
+  ReportFile report(systemOs());
   ASSERT_TRUE(report.open(name).ok());
   oneRecord(report);
   ASSERT_TRUE(report.close().ok());
@@ -92,39 +94,42 @@ TEST_F(RealReportFile, ASymbolicLinkAtTheNameIsNeverWrittenThrough) {
 
 TEST_F(RealReportFile, ANameThatCannotBeCreatedIs137) {
   const std::string cases[] = {
-      (dir / "missing" / "Quernlog.txt").string(),  // no such directory
-      dir.string(),                                 // a directory takes the name
+      (dir.path() / "missing" / "Quernlog.txt").string(),  // no such directory
+      dir.path().string(),                                 // a directory takes the name
   };
   for (const std::string& bad : cases) {
     SCOPED_TRACE(bad);
-    ReportFile report(os);
+    ReportFile report(systemOs());
     const Status status = report.open(bad);
     EXPECT_EQ(status.number(), ErrorNumber::CannotOpen);
     EXPECT_FALSE(report.isOpen());
   }
 }
 
+// One fault injected into the real file system, and the number each gives.
 struct FaultCase {
   const char* name;
-  void (*inject)(FakeOs&);
+  Fault fault;
   ErrorNumber expected;
   bool atFirstRecord;  // else at close
 };
 
 const FaultCase kFaults[] = {
-    {"cut fails", [](FakeOs& os) { os.truncateError = EIO; }, ErrorNumber::CannotTruncate, true},
-    {"seek fails", [](FakeOs& os) { os.seekError = ESPIPE; }, ErrorNumber::CannotPosition, false},
-    {"short write", [](FakeOs& os) { os.shortFileWrite = 3; }, ErrorNumber::WriteFailed, false},
-    {"close fails", [](FakeOs& os) { os.closeError = EIO; }, ErrorNumber::CannotClose, false},
+    {"cut fails", {.call = OsCall::Truncate}, ErrorNumber::CannotTruncate, true},
+    {"seek fails", {.call = OsCall::Seek}, ErrorNumber::CannotPosition, false},
+    {"short write",
+     {.call = OsCall::WriteFile, .error = OsError::NoRoom, .partial = 3},
+     ErrorNumber::WriteFailed,
+     false},
+    {"close fails", {.call = OsCall::Close}, ErrorNumber::CannotClose, false},
 };
 
-TEST(ReportFileFaults, EachHasItsNumber) {
+TEST_F(RealReportFile, InjectedFaultsHaveTheirNumbers) {
   for (const FaultCase& c : kFaults) {
     SCOPED_TRACE(c.name);
-    FakeOs os;
-    c.inject(os);
+    FailingOs os(systemOs(), c.fault);
     ReportFile report(os);
-    ASSERT_TRUE(report.open("Quernlog.txt").ok());
+    ASSERT_TRUE(report.open(name).ok());
     const Status begun = report.beginRecord();
     if (c.atFirstRecord) {
       EXPECT_EQ(begun.number(), c.expected);
@@ -134,30 +139,26 @@ TEST(ReportFileFaults, EachHasItsNumber) {
     ASSERT_TRUE(begun.ok());
     ASSERT_TRUE(report.putText("Sum is: ").ok());
     ASSERT_TRUE(report.endRecord().ok());
-    EXPECT_EQ(report.close().number(), c.expected);
-    EXPECT_TRUE(os.closedFile);  // closed whatever failed before
-    EXPECT_FALSE(report.isOpen());
+    const Status closed = report.close();
+    EXPECT_EQ(closed.number(), c.expected);
+    EXPECT_FALSE(report.isOpen());  // closed whatever failed before
+    EXPECT_TRUE(os.fired());
+    // The file is free again: a later run can replace it.
+    ReportFile next(systemOs());
+    EXPECT_TRUE(next.open(name).ok());
+    EXPECT_TRUE(next.close().ok());
   }
 }
 
-TEST(ReportFileFaults, OpenRefusals) {
-  struct Refusal {
-    int error;
-    ErrorNumber expected;
-  };
-  for (const Refusal& r :
-       {Refusal{EACCES, ErrorNumber::CannotOpen}, Refusal{EROFS, ErrorNumber::CannotOpen},
-        Refusal{ELOOP, ErrorNumber::CannotOpen}}) {
-    FakeOs os;
-    os.openError = r.error;
+TEST(ReportFileRefusals, InUseIs160AndEveryOtherRefusalIs137) {
+  for (const OsError error :
+       {OsError::InUse, OsError::Refused, OsError::NotFound, OsError::NoRoom, OsError::Other}) {
+    ScratchDir dir;
+    FailingOs os(systemOs(), {.call = OsCall::CreateHeldFile, .error = error});
     ReportFile report(os);
-    EXPECT_EQ(report.open("Quernlog.txt").number(), r.expected);
+    EXPECT_EQ(report.open((dir.path() / "Quernlog.txt").string()).number(),
+              error == OsError::InUse ? ErrorNumber::InUse : ErrorNumber::CannotOpen);
   }
-  FakeOs os;
-  os.heldElsewhere = true;
-  ReportFile report(os);
-  EXPECT_EQ(report.open("Quernlog.txt").number(), ErrorNumber::InUse);
-  EXPECT_TRUE(os.closedFile);
 }
 
 }  // namespace

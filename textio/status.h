@@ -1,26 +1,73 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string_view>
 
 namespace quern {
 
-// The numbers that identify a failed statement in the fatal report.
+// Every error number a fatal report can carry, one row each: the number, its name in the code,
+// whether the report names the failing unit, and whether it also shows the unit's record and
+// column. The number, in decimal, is its key in the error-text file. A new error number is one
+// new row here; the enum, the report and the error-text file's keys all follow from the table.
+#define QUERN_ERROR_TABLE(ROW)                                                                     \
+  ROW(80, NoMemory, false, false)       /* a destination's buffer could not be had */              \
+  ROW(94, EndOfInput, true, true)       /* console input ended before a value */                   \
+  ROW(95, CannotTruncate, false, false) /* the report file could not be cut to length zero */      \
+  ROW(112, NotSeparated, true, true)    /* an entry's value not followed by a separator */         \
+  ROW(113, BadEntry, true, true)        /* no digit, or more than 30 sign and digit characters */  \
+  ROW(122, CannotPosition, true, false) /* the report file could not be positioned */              \
+  ROW(123, CannotClose, true, false)    /* closing the report file failed */                       \
+  ROW(124, ReadFailed, true, true)      /* reading standard input failed */                        \
+  ROW(125, WriteFailed, true, true)     /* a write failed or wrote less than asked */              \
+  ROW(126, ZeroRepeat, true, true)      /* an entry with the repeat count 0 */                     \
+  ROW(137, CannotOpen, true, false)     /* the report file or a console stream cannot be opened */ \
+  ROW(160, InUse, true, false)          /* the report file is held by another program */           \
+  ROW(174, OutOfRange, true, false)     /* an entry's value outside the 32-bit signed range */
+
 enum class ErrorNumber : int {
   None = 0,
-  NoMemory = 80,         // a destination's buffer could not be had
-  EndOfInput = 94,       // console input ended before a value
-  CannotTruncate = 95,   // the report file could not be cut to length zero
-  NotSeparated = 112,    // an entry's value is followed by something other than a separator
-  BadEntry = 113,        // an entry without a digit, or with too many sign and digit characters
-  CannotPosition = 122,  // the report file could not be positioned for writing out its buffer
-  CannotClose = 123,
-  ReadFailed = 124,
-  WriteFailed = 125,
-  ZeroRepeat = 126,  // an entry with the repeat count 0
-  CannotOpen = 137,  // the report file or a console stream cannot be opened
-  InUse = 160,       // the report file is held by another process
-  OutOfRange = 174,  // an entry's value outside the 32-bit signed range
+#define QUERN_ERROR_ENUMERATOR(number, name, namesUnit, showsRecord) name = number,
+  QUERN_ERROR_TABLE(QUERN_ERROR_ENUMERATOR)
+#undef QUERN_ERROR_ENUMERATOR
 };
+
+struct ErrorFacts {
+  ErrorNumber number;
+  bool namesUnit;    // the report names the failing unit
+  bool showsRecord;  // ... and its record and column
+  std::string_view key;
+};
+
+inline constexpr std::array kErrorTable = {
+#define QUERN_ERROR_ROW(number, name, namesUnit, showsRecord) \
+  ErrorFacts{ErrorNumber::name, namesUnit, showsRecord, #number},
+    QUERN_ERROR_TABLE(QUERN_ERROR_ROW)
+#undef QUERN_ERROR_ROW
+};
+
+static_assert(std::is_sorted(kErrorTable.begin(), kErrorTable.end(),
+                             [](const ErrorFacts& a, const ErrorFacts& b) {
+                               return a.number < b.number;
+                             }),
+              "error numbers in ascending order, each once");
+static_assert(std::adjacent_find(kErrorTable.begin(), kErrorTable.end(),
+                                 [](const ErrorFacts& a, const ErrorFacts& b) {
+                                   return a.number == b.number;
+                                 }) == kErrorTable.end(),
+              "each error number once");
+static_assert(std::none_of(kErrorTable.begin(), kErrorTable.end(),
+                           [](const ErrorFacts& row) { return row.showsRecord && !row.namesUnit; }),
+              "a record is shown only with its unit");
+
+// The row of a number; every number but None has one.
+constexpr const ErrorFacts* factsOf(ErrorNumber number) {
+  for (const ErrorFacts& row : kErrorTable) {
+    if (row.number == number) return &row;
+  }
+  return nullptr;
+}
 
 // The destination a statement failed on, as the fatal report names it. The file name refers to
 // storage that lives as long as the destination does.
@@ -28,26 +75,28 @@ struct FailingUnit {
   std::string_view fileName;     // "STDIN", "STDOUT" or the report file's name
   std::string_view designation;  // "*" for the console, "1" for the report file
   long record = 0;               // the current record, counted from 1
-  long position = 0;             // columns of that record taken before the failure
+  // Input: the column, from 1, where the entry went wrong. Output: the columns the record
+  // held when the failure came.
+  long position = 0;
 };
 
-// The outcome of a statement: success, or the error number and the unit it failed on.
+// The outcome of a statement: success, or the error number and, where there is one, the unit
+// it failed on.
 class [[nodiscard]] Status {
  public:
   Status() = default;  // success
   explicit Status(ErrorNumber number) : number_(number) {}
-  Status(ErrorNumber number, const FailingUnit& unit)
-      : number_(number), unit_(unit), hasUnit_(true) {}
+  Status(ErrorNumber number, const FailingUnit& unit) : number_(number) {
+    if (number != ErrorNumber::None) unit_ = unit;
+  }
 
   bool ok() const { return number_ == ErrorNumber::None; }
   ErrorNumber number() const { return number_; }
-  // The failing unit, or null when the failure has none.
-  const FailingUnit* unit() const { return hasUnit_ ? &unit_ : nullptr; }
+  const std::optional<FailingUnit>& unit() const { return unit_; }
 
  private:
   ErrorNumber number_ = ErrorNumber::None;
-  FailingUnit unit_;
-  bool hasUnit_ = false;
+  std::optional<FailingUnit> unit_;
 };
 
 }  // namespace quern

@@ -1,10 +1,9 @@
 #pragma once
 
-// Reference results for the word operations, computed with native 64-bit integers and the
-// processor's own float conversion: what tests and fuzzers hold the flag logic to.
+// Reference results for the word operations, computed with native 64-bit integers: what the
+// unit tests, the end-to-end tests and the fuzzers hold the flag logic to.
 
 #include <bit>
-#include <cfenv>
 #include <cstdint>
 #include <limits>
 
@@ -68,14 +67,17 @@ inline Product multiply(SignMagnitude x, SignMagnitude y) {
   return product;
 }
 
-// The processor's single-precision conversion of the value, rounded toward zero, as bits.
+// The single-precision pattern of the value, truncated toward zero, worked out on integers:
+// the sign, the exponent 127 + e where 2^e is the magnitude's leading one, and the 23 bits
+// after that one, the rest dropped. No floating-point environment is involved.
 inline std::uint32_t floatBits(SignMagnitude x) {
-  const int saved = std::fegetround();
-  std::fesetround(FE_TOWARDZERO);
-  volatile std::int64_t magnitude = x.magnitude;
-  float value = static_cast<float>(magnitude);
-  std::fesetround(saved);
-  return std::bit_cast<std::uint32_t>(x.negative ? -value : value);
+  const std::uint32_t sign = x.negative ? 0x80000000u : 0u;
+  const auto magnitude = static_cast<std::uint64_t>(x.magnitude);
+  if (magnitude == 0) return sign;
+  const int e = static_cast<int>(std::bit_width(magnitude)) - 1;
+  const std::uint64_t aligned = e <= 23 ? magnitude << (23 - e) : magnitude >> (e - 23);
+  const auto fraction = static_cast<std::uint32_t>(aligned & 0x7fffffu);
+  return sign | (static_cast<std::uint32_t>(127 + e) << 23) | fraction;
 }
 
 inline std::uint32_t bitsOf(const BitWord& word) {
