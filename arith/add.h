@@ -46,7 +46,7 @@ constexpr AddResult ADD(const BitWord& BINARY1, const BitWord& BINARY2) {
   BitWord& S = B1(1) == B3(1) ? B2 : B1;
 
   int P = 2;
-  while (!L(P))
+  while (P <= 32 && !L(P))  // L is non-zero: it stops at L's leading one
     ++P;
   for (int I = P; I <= 32; ++I)
     S(I) = !S(I);
@@ -72,9 +72,9 @@ constexpr AddResult ADD(const BitWord& BINARY1, const BitWord& BINARY2) {
   // position and already left through the carry; otherwise it is the first true position.
   if (P > 2) {
     int I = 2;
-    while (!B3(I))
+    while (I <= 32 && !B3(I))  // the sum holds that bit: it stops there
       ++I;
-    B3(I) = false;
+    if (I <= 32) B3(I) = false;
   }
   return result;
 }

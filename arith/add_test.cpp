@@ -52,7 +52,7 @@ const AddCase kAdds[] = {
     {"1-max", w(1), w(-2147483647), true, -2147483646, AddMessage::None},
     {"max-(max-1)", w(2147483647), w(-2147483646), false, 1, AddMessage::None},
     {"2^30-(2^30-1)", w(1073741824), w(-1073741823), false, 1, AddMessage::None},
-    {"max-2^30", w(-2147483647), w(1073741824), true, -1073741823, AddMessage::None},
+    {"-max+2^30", w(-2147483647), w(1073741824), true, -1073741823, AddMessage::None},
     {"max+max", w(2147483647), w(2147483647), false, 2147483646, AddMessage::SumExceeds},
 };
 

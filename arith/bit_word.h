@@ -11,12 +11,15 @@ inline constexpr int kWordFlags = 32;
 class BitWord {
  public:
   // Positions are 1-based and most significant first, as the algorithms count them.
-  constexpr bool operator()(int position) const { return flags_[position - 1]; }
-  constexpr bool& operator()(int position) { return flags_[position - 1]; }
+  constexpr bool operator()(int position) const { return flags_[index(position)]; }
+  constexpr bool& operator()(int position) { return flags_[index(position)]; }
 
   friend constexpr bool operator==(const BitWord&, const BitWord&) = default;
 
  private:
+  static constexpr std::size_t index(int position) {
+    return static_cast<std::size_t>(position - 1);
+  }
   std::array<bool, kWordFlags> flags_{};
 };
 

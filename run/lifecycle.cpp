@@ -21,10 +21,11 @@ void waitForEnter(Os& os) {
   for (;;) {
     const OsResult got = os.read(Stream::Input, piece);
     if (!got.ok() || got.count == 0) return;
-    const auto taken = piece.begin() + static_cast<std::ptrdiff_t>(got.count);
+    const char* first = piece.data();
+    const char* taken = first + got.count;
     // A console delivers a line at most per read: a short piece is its end, even without a
     // line end (the person pressed the end-of-input key).
-    if (std::find(piece.begin(), taken, '\n') != taken || got.count < piece.size()) return;
+    if (std::find(first, taken, '\n') != taken || got.count < piece.size()) return;
   }
 }
 

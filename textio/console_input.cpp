@@ -41,7 +41,7 @@ class ValueScanner {
         if (!isDigit(c)) return Step::Ended;
         if (++count_ > kMaxEntryDigits) return Step::TooLong;
         part_ = Part::Exponent;
-        exponent_ = std::min(exponent_ * 10 + (c - '0'), kExponentBound);
+        exponent_ = std::min(exponent_ * kDecimalBase + (c - '0'), kExponentBound);
         return Step::Taken;
     }
     return Step::Ended;
@@ -61,7 +61,7 @@ class ValueScanner {
   Step feedMantissa(int c) {
     if (isDigit(c)) {
       if (++count_ > kMaxEntryDigits) return Step::TooLong;
-      value_.digits[value_.digitCount++] = static_cast<char>(c);
+      value_.digits[static_cast<std::size_t>(value_.digitCount++)] = static_cast<char>(c);
       if (point_) ++value_.fractionDigits;
       lastWasDigit_ = true;
       return Step::Taken;
@@ -116,6 +116,8 @@ void ConsoleInput::discardLine() {
   }
 }
 
+// One left-to-right pass over the entry, in the order its failures must be found.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Status ConsoleInput::readInteger(std::int32_t* target) {
   if (!checked_) {
     if (!os_.isOpen(Stream::Input)) return failure(ErrorNumber::CannotOpen);

@@ -8,6 +8,7 @@ namespace quern {
 
 // The most sign and digit characters a mantissa or an exponent may have.
 inline constexpr int kMaxEntryDigits = 30;
+inline constexpr int kDecimalBase = 10;
 // Exponents are kept within this bound: any larger one already decides the value.
 inline constexpr std::int64_t kExponentBound = 1'000'000;
 

@@ -48,7 +48,8 @@ class FileHandle {
 
 // What the program asks of the operating system. posix_os.cpp and windows_os.cpp implement it;
 // tests wrap it to inject one fault (testing/failing_os.h) or replace it (testing/fake_os.h).
-// Calls interrupted by a signal are resumed, and a stream that is not ready is waited for.
+// Calls interrupted by a signal are resumed (close excepted: an interrupted close has already let
+// go of the file), and a stream that is not ready is waited for.
 class Os {
  public:
   virtual ~Os() = default;

@@ -186,6 +186,47 @@ int openExisting(const char* name, bool* writable) {
   return openName(name, O_RDONLY);
 }
 
+// What became of the thing at the report's name.
+struct Cleared {
+  bool again = false;  // it is gone: create the file anew
+  int kept = -1;       // it could not be deleted, and is the file to use
+  OsResult refusal;    // otherwise: why it stays
+};
+
+// Deletes what is at the name, unless another program holds it. A file is held before it is
+// deleted and confirmed to be what the name still leads to, so a file another program holds is
+// never deleted. A regular file that cannot be deleted is kept open for use, if the name alone
+// leads to it and this user may write it.
+Cleared clearName(const char* name) {
+  const auto deleted = [name]() -> Cleared {
+    if (::unlink(name) == 0 || errno == ENOENT) return {.again = true, .kept = -1, .refusal = {}};
+    return {.again = false, .kept = -1, .refusal = failed(errno)};
+  };
+  bool writable = false;
+  const int existing = keepAboveStandard(openExisting(name, &writable));
+  if (existing < 0) {
+    if (errno == ENOENT) return {.again = true, .kept = -1, .refusal = {}};  // gone meanwhile
+    return deleted();  // a symbolic link, or a file this user may not open: nothing to hold
+  }
+  OsError held = takeFlock(existing);
+  if (held == OsError::None) held = lookForRecordLocks(existing);
+  if (held != OsError::None) {
+    closeQuietly(existing);
+    return {.again = false, .kept = -1, .refusal = failedAs(held)};
+  }
+  if (!nameLeadsTo(name, existing, /*onlyName=*/false)) {
+    closeQuietly(existing);  // not a regular file, or replaced meanwhile
+    return deleted();
+  }
+  Cleared cleared = deleted();
+  if (cleared.again || !writable || !nameLeadsTo(name, existing, /*onlyName=*/true)) {
+    closeQuietly(existing);
+    return cleared;
+  }
+  cleared.kept = existing;  // emptied before the first record
+  return cleared;
+}
+
 class PosixOs final : public Os {
  public:
   OsResult read(Stream from, std::span<char> into) override { return readSome(fdOf(from), into); }
@@ -199,47 +240,15 @@ class PosixOs final : public Os {
   bool isInteractive(Stream stream) override { return ::isatty(fdOf(stream)) == 1; }
 
   // Creates the file exclusively, so a name planted after the deletion is never opened for
-  // writing. A file found at the name is held first, so one that another program holds is
-  // never deleted, and then confirmed to be what the name still leads to.
+  // writing; what stands at the name is cleared away first, unless another program holds it.
   OsResult createHeldFile(const char* name, FileHandle* file) override {
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
       const int created = keepAboveStandard(openName(name, O_RDWR | O_CREAT | O_EXCL, 0666));
       if (created >= 0) return holdCreated(name, created, file);
       if (errno != EEXIST) return failed(errno);
-
-      bool writable = false;
-      const int existing = keepAboveStandard(openExisting(name, &writable));
-      if (existing < 0) {
-        if (errno == ENOENT) continue;  // gone meanwhile
-        // A symbolic link, or a file this user may not open: nothing we could hold or write.
-        if (::unlink(name) != 0 && errno != ENOENT) return failed(errno);
-        continue;
-      }
-      if (const OsError held = takeFlock(existing); held != OsError::None) {
-        closeQuietly(existing);
-        return failedAs(held);
-      }
-      if (const OsError held = lookForRecordLocks(existing); held != OsError::None) {
-        closeQuietly(existing);
-        return failedAs(held);
-      }
-      if (!nameLeadsTo(name, existing, /*onlyName=*/false)) {
-        closeQuietly(existing);  // not a regular file, or replaced meanwhile
-        if (::unlink(name) != 0 && errno != ENOENT) return failed(errno);
-        continue;
-      }
-      if (::unlink(name) == 0) {
-        closeQuietly(existing);
-        continue;
-      }
-      // The file stays: use it, emptied before the first record, unless another name leads to
-      // it too or this user may not write it.
-      const int unlinkError = errno;
-      if (!writable || !nameLeadsTo(name, existing, /*onlyName=*/true)) {
-        closeQuietly(existing);
-        return failed(unlinkError);
-      }
-      return holdCreated(name, existing, file);
+      const Cleared cleared = clearName(name);
+      if (cleared.kept >= 0) return holdCreated(name, cleared.kept, file);
+      if (!cleared.again) return cleared.refusal;
     }
     return failedAs(OsError::Refused);
   }

@@ -28,6 +28,8 @@ namespace quern {
 
 enum class ErrorNumber : int {
   None = 0,
+// The name becomes an enumerator: it cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define QUERN_ERROR_ENUMERATOR(number, name, namesUnit, showsRecord) name = number,
   QUERN_ERROR_TABLE(QUERN_ERROR_ENUMERATOR)
 #undef QUERN_ERROR_ENUMERATOR
