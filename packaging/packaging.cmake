@@ -1,0 +1,48 @@
+# What an installation holds, and the packages CPack makes of it: a Debian package and a
+# .tar.gz archive.
+
+install(TARGETS quern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program looks for its error texts on PATH after a failure: they stand beside it.
+install(FILES ${PROJECT_SOURCE_DIR}/run/ZEMTI.VRX DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page and the changelog, compressed without a name or time stamp, so that
+# their bytes depend on their text alone.
+find_program(QUERN_GZIP gzip REQUIRED)
+set(quern_man ${PROJECT_BINARY_DIR}/packaging/quern.1)
+# A native package: its changelog is changelog.gz.
+set(quern_changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
+add_custom_command(
+  OUTPUT ${quern_man}.gz ${quern_changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/quern.1 ${quern_man}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${quern_changelog}
+  COMMAND ${QUERN_GZIP} -9nf ${quern_man} ${quern_changelog}
+  DEPENDS ${PROJECT_BINARY_DIR}/quern.1 ${PROJECT_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(quern_compressed_docs ALL DEPENDS ${quern_man}.gz ${quern_changelog}.gz)
+install(FILES ${quern_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${quern_changelog}.gz
+              ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME quern)
+set(CPACK_PACKAGE_VENDOR "The Quern authors")
+set(CPACK_PACKAGE_CONTACT "The Quern authors <quern@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "integer arithmetic shown flag by flag")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES TRUE)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The first line is the summary above; CPack puts it in front of this.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Quern asks for two integers, turns each into a 32-flag sign-magnitude word
+and computes their sum, difference and product with flag logic alone: a
+ripple full adder, complement-and-add and shift-and-add. Each result is shown
+as flags, as a decimal value and as the bit pattern of a single-precision
+float, on the console and in a report file, exact to the byte.")
+include(CPack)
