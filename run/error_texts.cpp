@@ -32,10 +32,9 @@ ErrorTexts unusable() {
 }  // namespace
 
 std::string_view ErrorTexts::textOf(ErrorNumber number) const {
-  for (std::size_t i = 0; i < kErrorTable.size(); ++i) {
-    if (kErrorTable[i].number == number) return texts[i];
-  }
-  return {};
+  const ErrorFacts* facts = factsOf(number);
+  if (facts == nullptr) return {};
+  return texts[static_cast<std::size_t>(facts - kErrorTable.data())];
 }
 
 ErrorTexts parseErrorTexts(std::string_view content) {

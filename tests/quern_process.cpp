@@ -142,7 +142,7 @@ RunningQuern::RunningQuern(const fs::path& dir, const Options& options) {
   close(in[0]);
   close(out[1]);
   input_ = in[1];
-  output_fd_ = out[0];
+  outputFd_ = out[0];
 }
 
 RunningQuern::~RunningQuern() {
@@ -151,7 +151,7 @@ RunningQuern::~RunningQuern() {
     waitpid(child_, nullptr, 0);
   }
   endInput();
-  if (output_fd_ >= 0) close(output_fd_);
+  if (outputFd_ >= 0) close(outputFd_);
 }
 
 void RunningQuern::type(const std::string& bytes) {
@@ -166,10 +166,10 @@ void RunningQuern::endInput() {
 }
 
 bool RunningQuern::readSome(int timeoutMs) {
-  pollfd ready{output_fd_, POLLIN, 0};
+  pollfd ready{outputFd_, POLLIN, 0};
   if (poll(&ready, 1, timeoutMs) <= 0) return false;
   char buffer[4096];
-  const ssize_t n = read(output_fd_, buffer, sizeof buffer);
+  const ssize_t n = read(outputFd_, buffer, sizeof buffer);
   if (n <= 0) {
     ended_ = true;
     return false;

@@ -68,7 +68,7 @@ class RunningQuern {
 
   pid_t child_ = -1;
   int input_ = -1;
-  int output_fd_ = -1;
+  int outputFd_ = -1;
   bool ended_ = false;
   std::string output_;
 };

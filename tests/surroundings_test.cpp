@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,11 +40,14 @@ struct Reference {
   std::string report;
 };
 
-Reference referenceRun(const std::string& typed) {
+// Each is run once and kept.
+const Reference& referenceRun(const std::string& typed) {
+  static std::map<std::string, Reference> made;
+  if (const auto found = made.find(typed); found != made.end()) return found->second;
   ScratchDir dir;
   const Outcome outcome = runQuernIn(dir.path(), {.typed = typed});
   EXPECT_EQ(outcome.exitStatus, 0);
-  return {outcome.output, readFile(dir.path() / "Quernlog.txt")};
+  return made[typed] = {outcome.output, readFile(dir.path() / "Quernlog.txt")};
 }
 
 // Makes a path belong to the user unprivileged runs become, when the tests run as root.

@@ -121,16 +121,20 @@ class Terminal {
   std::string screen_;
 };
 
-TEST(Terminal, TypedRunWaitsForEnterThenExitsZero) {
-  ScratchDir dir;
-  Terminal terminal(dir.path());
+// Types 5 and 3 at the prompts, as a person does, and waits for the end of the run.
+void typeFiveAndThree(Terminal& terminal) {
   ASSERT_TRUE(terminal.started());
-
   ASSERT_TRUE(terminal.waitFor(std::string("\r\n") + kPrompt1)) << terminal.screen();
   terminal.type("5\r");
   ASSERT_TRUE(terminal.waitFor(std::string("5\n\r\n") + kPrompt2)) << terminal.screen();
   terminal.type("3\r");
   ASSERT_TRUE(terminal.waitFor(kEndText)) << terminal.screen();
+}
+
+TEST(Terminal, TypedRunWaitsForEnterThenExitsZero) {
+  ScratchDir dir;
+  Terminal terminal(dir.path());
+  ASSERT_NO_FATAL_FAILURE(typeFiveAndThree(terminal));
 
   // The typed entries stand on the prompts' lines, each followed by the echoed line end and
   // the next record's own line break.
@@ -168,12 +172,7 @@ TEST(Terminal, BadEntryShowsTheFallbackOnALineOfItsOwnAndWaits) {
 TEST(Terminal, ALongLineAtThePauseIsTakenWholeAndNothingReachesTheNextReader) {
   ScratchDir dir;
   Terminal terminal(dir.path(), /*afterwards=*/true);
-  ASSERT_TRUE(terminal.started());
-  ASSERT_TRUE(terminal.waitFor(kPrompt1)) << terminal.screen();
-  terminal.type("5\r");
-  ASSERT_TRUE(terminal.waitFor(kPrompt2)) << terminal.screen();
-  terminal.type("3\r");
-  ASSERT_TRUE(terminal.waitFor(kEndText)) << terminal.screen();
+  ASSERT_NO_FATAL_FAILURE(typeFiveAndThree(terminal));
   terminal.type(std::string(200, 'x') + "; echo typed at the pause\r");
   ASSERT_TRUE(terminal.waitFor("]")) << terminal.screen();
   EXPECT_TRUE(terminal.screen().ends_with("\nleft[]")) << terminal.screen();

@@ -108,11 +108,16 @@ OsResult writeAll(int fd, std::span<const char> bytes) {
   return {done};
 }
 
-int openName(const char* name, int flags, mode_t mode = 0) {
+int openRetrying(const char* name, int flags, mode_t mode = 0) {
   for (;;) {
-    const int fd = ::open(name, flags | kOpenFlags, mode);
+    const int fd = ::open(name, flags, mode);
     if (fd >= 0 || errno != EINTR) return fd;
   }
+}
+
+// Opens without following a link at the name and without waiting on a FIFO or a device.
+int openName(const char* name, int flags, mode_t mode = 0) {
+  return openRetrying(name, flags | kOpenFlags, mode);
 }
 
 // Moves a new descriptor above the standard ones, so that a closed standard stream is never
@@ -227,6 +232,20 @@ Cleared clearName(const char* name) {
   return cleared;
 }
 
+// The last steps for a file we will write: hold it, and confirm the name still leads to it.
+OsResult holdToWrite(const char* name, int fd, FileHandle* file) {
+  if (const OsError held = holdExclusive(fd); held != OsError::None) {
+    closeQuietly(fd);  // another run reached the file before us
+    return failedAs(held);
+  }
+  if (!nameLeadsTo(name, fd, /*onlyName=*/true)) {
+    closeQuietly(fd);  // ... and has already replaced it
+    return failedAs(OsError::InUse);
+  }
+  *file = FileHandle(fd);
+  return {};
+}
+
 class PosixOs final : public Os {
  public:
   OsResult read(Stream from, std::span<char> into) override { return readSome(fdOf(from), into); }
@@ -244,10 +263,10 @@ class PosixOs final : public Os {
   OsResult createHeldFile(const char* name, FileHandle* file) override {
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
       const int created = keepAboveStandard(openName(name, O_RDWR | O_CREAT | O_EXCL, 0666));
-      if (created >= 0) return holdCreated(name, created, file);
+      if (created >= 0) return holdToWrite(name, created, file);
       if (errno != EEXIST) return failed(errno);
       const Cleared cleared = clearName(name);
-      if (cleared.kept >= 0) return holdCreated(name, cleared.kept, file);
+      if (cleared.kept >= 0) return holdToWrite(name, cleared.kept, file);
       if (!cleared.again) return cleared.refusal;
     }
     return failedAs(OsError::Refused);
@@ -281,11 +300,8 @@ class PosixOs final : public Os {
     struct stat looked {};
     if (::stat(name, &looked) != 0) return failedAs(OsError::NotFound);
     if (!S_ISREG(looked.st_mode)) return failedAs(OsError::NotFound);
-    int fd = -1;
-    do {
-      fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    fd = keepAboveStandard(fd);
+    const int fd =
+        keepAboveStandard(openRetrying(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd < 0) return failed(errno);
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != looked.st_dev ||
@@ -304,21 +320,6 @@ class PosixOs final : public Os {
   const char* environment(const char* name) override { return std::getenv(name); }
   char pathListSeparator() const override { return ':'; }
   char directorySeparator() const override { return '/'; }
-
- private:
-  // The last steps for a file we will write: hold it, and confirm the name still leads to it.
-  static OsResult holdCreated(const char* name, int fd, FileHandle* file) {
-    if (const OsError held = holdExclusive(fd); held != OsError::None) {
-      closeQuietly(fd);  // another run reached the new file before us
-      return failedAs(held);
-    }
-    if (!nameLeadsTo(name, fd, /*onlyName=*/true)) {
-      closeQuietly(fd);  // ... and has already replaced it
-      return failedAs(OsError::InUse);
-    }
-    *file = FileHandle(fd);
-    return {};
-  }
 };
 
 }  // namespace
