@@ -1,0 +1,310 @@
+// The operating system on Windows: the only file that speaks to it. Names are UTF-8 inside the
+// program and wide characters at the system's door.
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <string>
+
+#include <windows.h>
+
+#include "textio/os.h"
+
+namespace quern {
+namespace {
+
+// Names planted again and again at the report's name give up after this many tries.
+constexpr int kCreateAttempts = 16;
+// What one ReadFile or WriteFile call may move.
+constexpr std::size_t kMaxTransfer = 1U << 30U;
+
+// The one place where a Windows error code becomes one of the program's kinds of failure.
+OsError kindOf(DWORD error) {
+  switch (error) {
+    case ERROR_SUCCESS:
+      return OsError::None;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return OsError::InUse;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return OsError::NotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_DELETE_PENDING:
+    case ERROR_CANT_ACCESS_FILE:
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return OsError::Refused;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+      return OsError::NoRoom;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return OsError::Broken;
+    default:
+      return OsError::Other;
+  }
+}
+
+OsResult failed(DWORD error, std::size_t count = 0) {
+  return {count, kindOf(error), static_cast<int>(error)};
+}
+
+OsResult failedAs(OsError kind) {
+  return {0, kind, 0};
+}
+
+bool usable(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+HANDLE handleOf(Stream stream) {
+  return ::GetStdHandle(stream == Stream::Input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+}
+
+HANDLE handleOf(FileHandle file) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the token is the handle, made by this file
+  return reinterpret_cast<HANDLE>(file.token());
+}
+
+FileHandle tokenOf(HANDLE handle) {
+  return FileHandle(reinterpret_cast<std::intptr_t>(handle));
+}
+
+// The name in the system's wide characters; false for bytes that are not UTF-8.
+bool widened(const char* name, std::wstring* wide) {
+  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
+  if (length <= 0) return false;
+  wide->assign(static_cast<std::size_t>(length), L'\0');
+  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide->data(), length) !=
+      length) {
+    return false;
+  }
+  wide->pop_back();  // the terminator the count included
+  return true;
+}
+
+std::string narrowed(const std::wstring& wide) {
+  const int wideLength = static_cast<int>(std::min<std::size_t>(wide.size(), INT_MAX));
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  (void)::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr,
+                              nullptr);
+  return utf8;
+}
+
+DWORD transferSize(std::size_t bytes) {
+  return static_cast<DWORD>(std::min(bytes, kMaxTransfer));
+}
+
+OsResult readSome(HANDLE handle, std::span<char> into) {
+  DWORD got = 0;
+  if (::ReadFile(handle, into.data(), transferSize(into.size()), &got, nullptr)) return {got};
+  const DWORD error = ::GetLastError();
+  // A pipe whose writer has gone, and a file read past its end, have simply ended.
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
+  return failed(error);
+}
+
+OsResult writeAll(HANDLE handle, std::span<const char> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD wrote = 0;
+    if (!::WriteFile(handle, bytes.data() + done, transferSize(bytes.size() - done), &wrote,
+                     nullptr)) {
+      return failed(::GetLastError(), done);
+    }
+    if (wrote == 0) return failedAs(OsError::Other);
+    done += wrote;
+  }
+  return {done};
+}
+
+void closeQuietly(HANDLE handle) {
+  if (usable(handle)) (void)::CloseHandle(handle);
+}
+
+// Opens the name itself, never what a symbolic link or junction there points to, held for
+// exclusive use: no other program may open or delete it while we hold it.
+HANDLE openHeld(const std::wstring& name, DWORD disposition) {
+  return ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// A file whose deletion failed is written only if it is a plain file that no other name leads
+// to: not a link, a junction or a directory.
+bool onlyThisName(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return false;
+  const DWORD notPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY |
+                         FILE_ATTRIBUTE_DEVICE;
+  return (info.dwFileAttributes & notPlain) == 0 && info.nNumberOfLinks == 1 &&
+         ::GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+class WindowsOs final : public Os {
+ public:
+  OsResult read(Stream from, std::span<char> into) override {
+    return readSome(handleOf(from), into);
+  }
+
+  OsResult write(Stream to, std::span<const char> bytes) override {
+    return writeAll(handleOf(to), bytes);
+  }
+
+  bool isOpen(Stream stream) override {
+    const HANDLE handle = handleOf(stream);
+    if (!usable(handle)) return false;
+    ::SetLastError(ERROR_SUCCESS);
+    return ::GetFileType(handle) != FILE_TYPE_UNKNOWN || ::GetLastError() == ERROR_SUCCESS;
+  }
+
+  bool isInteractive(Stream stream) override {
+    DWORD mode = 0;
+    return ::GetConsoleMode(handleOf(stream), &mode) != 0;
+  }
+
+  // Deletes what stands at the name, then creates the file anew without sharing. A file another
+  // program holds cannot be deleted; the open then meets the sharing violation.
+  OsResult createHeldFile(const char* name, FileHandle* file) override {
+    std::wstring wide;
+    if (!widened(name, &wide)) return failedAs(OsError::Refused);
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+      (void)::DeleteFileW(wide.c_str());  // a failed deletion is ignored: the open tells why
+      const HANDLE created = openHeld(wide, CREATE_NEW);
+      if (usable(created)) {
+        *file = tokenOf(created);
+        return {};
+      }
+      const DWORD createError = ::GetLastError();
+      if (createError != ERROR_FILE_EXISTS && createError != ERROR_ALREADY_EXISTS) {
+        return failed(createError);
+      }
+      const HANDLE kept = openHeld(wide, OPEN_EXISTING);
+      if (!usable(kept)) {
+        const DWORD openError = ::GetLastError();
+        if (openError == ERROR_FILE_NOT_FOUND) continue;  // gone meanwhile: create it anew
+        return failed(openError);
+      }
+      if (!onlyThisName(kept)) {
+        closeQuietly(kept);
+        return failedAs(OsError::Refused);
+      }
+      *file = tokenOf(kept);  // emptied before the first record
+      return {};
+    }
+    return failedAs(OsError::Refused);
+  }
+
+  OsResult seek(FileHandle file, std::int64_t offset) override {
+    LARGE_INTEGER to{};
+    to.QuadPart = offset;
+    if (!::SetFilePointerEx(handleOf(file), to, nullptr, FILE_BEGIN)) {
+      return failed(::GetLastError());
+    }
+    return {};
+  }
+
+  OsResult writeFile(FileHandle file, std::span<const char> bytes) override {
+    return writeAll(handleOf(file), bytes);
+  }
+
+  OsResult truncate(FileHandle file) override {
+    if (const OsResult moved = seek(file, 0); !moved.ok()) return moved;
+    if (!::SetEndOfFile(handleOf(file))) return failed(::GetLastError());
+    return {};
+  }
+
+  OsResult close(FileHandle file) override {
+    if (!::CloseHandle(handleOf(file))) return failed(::GetLastError());
+    return {};
+  }
+
+  // Looks before it opens, so a directory or a device at the name is never opened, and
+  // confirms afterwards that what it opened is a file on a disk.
+  OsResult openRegularFile(const char* name, FileHandle* file) override {
+    std::wstring wide;
+    if (!widened(name, &wide)) return failedAs(OsError::NotFound);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+      return failedAs(OsError::NotFound);
+    }
+    const HANDLE opened =
+        ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!usable(opened)) {
+      const DWORD error = ::GetLastError();
+      // A file another program holds cannot be read now: as good as one we may not read.
+      if (kindOf(error) == OsError::InUse) return {0, OsError::Refused, static_cast<int>(error)};
+      return failed(error);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(opened) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(opened, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      closeQuietly(opened);
+      return failedAs(OsError::Other);
+    }
+    *file = tokenOf(opened);
+    return {};
+  }
+
+  OsResult readFile(FileHandle file, std::span<char> into) override {
+    return readSome(handleOf(file), into);
+  }
+
+  // The value in UTF-8, kept here until the same name is asked for again.
+  const char* environment(const char* name) override {
+    std::wstring wideName;
+    if (!widened(name, &wideName)) return nullptr;
+    std::wstring value(1, L'\0');
+    for (;;) {
+      ::SetLastError(ERROR_SUCCESS);
+      const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(),
+                                                     static_cast<DWORD>(value.size()));
+      if (length == 0) {
+        if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return nullptr;
+        value.clear();
+        break;
+      }
+      if (length < value.size()) {
+        value.resize(length);
+        break;
+      }
+      value.assign(length, L'\0');  // the size asked for includes the terminator
+    }
+    std::string& kept = values_[name];
+    kept = narrowed(value);
+    return kept.c_str();
+  }
+
+  char pathListSeparator() const override { return ';'; }
+  char directorySeparator() const override { return '\\'; }
+
+ private:
+  std::map<std::string, std::string, std::less<>> values_;
+};
+
+}  // namespace
+
+Os& systemOs() {
+  static WindowsOs os;
+  return os;
+}
+
+void prepareProcess() {
+  // A failure is the program's to report: the system shows no dialog box of its own.
+  (void)::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+}
+
+}  // namespace quern
