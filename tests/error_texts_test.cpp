@@ -23,14 +23,11 @@ std::string fatalReportOf(const std::string& output) {
   return output.substr(start + 9, end - start - 9);
 }
 
-TEST(ErrorTextFile, FoundThroughPathGivesTheReadableReport) {
-  ScratchDir dir;
-  const Outcome outcome = runQuernIn(
-      dir.path(), {.typed = "5\n  12abc\n", .path = "/nonexistent:" QUERN_ERROR_TEXTS_DIR});
+// The readable report of a bad second entry: lines of at most 79 columns, each ended by CR LF.
+void expectReadableReport(const Outcome& outcome) {
   EXPECT_EQ(outcome.exitStatus, 4);
   const std::string report = fatalReportOf(outcome.output);
   EXPECT_LE(report.size(), 255u);
-  // Lines of at most 79 columns, each ended by CR LF.
   std::size_t start = 0;
   for (std::size_t end; (end = report.find("\r\n", start)) != std::string::npos; start = end + 2) {
     EXPECT_LE(end - start, 79u) << report;
@@ -43,6 +40,18 @@ TEST(ErrorTextFile, FoundThroughPathGivesTheReadableReport) {
       joined, std::regex("Quern error 112: .*, FILE=STDIN, UNIT=\\* RECORD=2, COLUMN 5\\."
                          "The failing statement is line [0-9]+ of run_driver\\.cpp\\.")))
       << report;
+}
+
+TEST(ErrorTextFile, FoundThroughPathGivesTheReadableReport) {
+  ScratchDir dir;
+  expectReadableReport(runQuernIn(
+      dir.path(), {.typed = "5\n  12abc\n", .path = "/nonexistent:" QUERN_ERROR_TEXTS_DIR}));
+}
+
+TEST(ErrorTextFile, FoundInTheCurrentDirectoryGivesTheReadableReport) {
+  ScratchDir dir;
+  fs::copy_file(fs::path(QUERN_ERROR_TEXTS_DIR) / "ZEMTI.VRX", dir.path() / "ZEMTI.VRX");
+  expectReadableReport(runQuernIn(dir.path(), {.typed = "5\n  12abc\n"}));
 }
 
 TEST(ErrorTextFile, TheReportFileUnitWithoutARecord) {

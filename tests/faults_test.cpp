@@ -30,6 +30,7 @@ TEST(Faults, StandardOutputOnAFullDevice) {
 }
 
 TEST(Faults, StandardInputClosed) {
+  if (kUnderWine) GTEST_SKIP() << "wine gives a closed descriptor a handle whose reads fail";
   ScratchDir dir;
   const Outcome outcome = runQuernIn(dir.path(), {.stdinClosed = true});
   EXPECT_EQ(outcome.exitStatus, 4);
@@ -55,23 +56,21 @@ TEST(Faults, ReportFileNameTakenByADirectory) {
 }
 
 TEST(Faults, CurrentDirectoryRemoved) {
+  if (kUnderWine) GTEST_SKIP() << "wine starts a program in another directory when its own is gone";
   ScratchDir dir;
   const fs::path gone = dir.path() / "gone";
   fs::create_directory(gone);
   // The child enters the directory, which is removed underneath it by a shell-less trick: a
   // directory removed after chdir cannot take new files.
+  Command command(QUERN_BINARY, {}, "/nonexistent-quern-dir");
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(120);
-    char* argv[] = {const_cast<char*>("quern"), nullptr};
-    char path[] = "PATH=/nonexistent-quern-dir";
-    char* envp[] = {path, nullptr};
     const int in = open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0) _exit(121);
     const int out = open((dir.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || dup2(out, 1) < 0) _exit(122);
-    execve(QUERN_BINARY, argv, envp);
-    _exit(127);
+    command.exec();
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -81,6 +80,7 @@ TEST(Faults, CurrentDirectoryRemoved) {
 }
 
 TEST(Faults, ReportFileHeldByAnotherProcess) {
+  if (kUnderWine) GTEST_SKIP() << "a POSIX lock is no hold on Windows; see the Windows tests";
   ScratchDir dir;
   const fs::path report = dir.path() / "Quernlog.txt";
   writeFile(report, "another run's report\r\n");
@@ -104,6 +104,8 @@ TEST(Faults, StandardOutputPipeWithoutReader) {
 }
 
 TEST(Faults, FileSizeLimitZero) {
+  if (kUnderWine)
+    GTEST_SKIP() << "Windows has no file size limit; under wine the signal ends the run";
   ScratchDir dir;
   const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n", .fileSizeLimitZero = true});
   EXPECT_EQ(outcome.signal, 0) << "killed by signal " << outcome.signal;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace quern::e2e {
 
@@ -21,7 +22,54 @@ void becomeNobody() {
   if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(119);
 }
 
+// A directory of this system as wine's drive Z: names it.
+std::string onDriveZ(std::string_view dir) {
+  std::string windows = "Z:";
+  for (const char c : dir)
+    windows += c == '/' ? '\\' : c;
+  return windows;
+}
+
+std::string windowsPathList(std::string_view path) {
+  std::string list;
+  for (;;) {
+    const std::size_t end = path.find(':');
+    if (!list.empty()) list += ';';
+    list += onDriveZ(path.substr(0, end));
+    if (end == std::string_view::npos) return list;
+    path.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
+
+Command::Command(const std::string& binary, const std::vector<std::string>& arguments,
+                 const std::string& path) {
+  std::size_t argumentCount = 0;
+  if (kUnderWine) {
+    strings_ = {QUERN_WINE_RUN, binary};
+    strings_.insert(strings_.end(), arguments.begin(), arguments.end());
+    argumentCount = strings_.size();
+    // wine's own PATH is the system's; the program's comes from WINEPATH.
+    strings_.push_back("PATH=/usr/bin:/bin");
+    strings_.push_back("WINEPATH=" + windowsPathList(path));
+  } else {
+    strings_ = {"quern"};
+    strings_.insert(strings_.end(), arguments.begin(), arguments.end());
+    argumentCount = strings_.size();
+    strings_.push_back("PATH=" + path);
+  }
+  for (std::size_t i = 0; i < strings_.size(); ++i)
+    (i < argumentCount ? argv_ : envp_).push_back(strings_[i].data());
+  argv_.push_back(nullptr);
+  envp_.push_back(nullptr);
+  program_ = kUnderWine ? QUERN_WINE_RUN : binary;
+}
+
+void Command::exec() {
+  execve(program_.c_str(), argv_.data(), envp_.data());
+  _exit(127);
+}
 
 const std::string& binaryForEveryone() {
   static const ScratchDir dir;
@@ -47,15 +95,8 @@ Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
   if (pipe(out) != 0) std::abort();
   if (launch.output == Output::PipeWithoutReader) close(out[0]);
 
-  if (launch.unprivileged) (void)binaryForEveryone();  // made before the child needs it
-  std::vector<std::string> args{"quern"};
-  args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string pathVariable = "PATH=" + launch.path;
-  char* envp[] = {pathVariable.data(), nullptr};
+  Command command(launch.unprivileged ? binaryForEveryone() : std::string(QUERN_BINARY),
+                  launch.arguments, launch.path);
 
   const pid_t child = fork();
   if (child == 0) {
@@ -82,13 +123,8 @@ Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
       const rlimit none{0, 0};
       if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(124);
     }
-    if (launch.unprivileged) {
-      becomeNobody();
-      execve(binaryForEveryone().c_str(), argv.data(), envp);
-    } else {
-      execve(QUERN_BINARY, argv.data(), envp);
-    }
-    _exit(127);
+    if (launch.unprivileged) becomeNobody();
+    command.exec();
   }
 
   close(out[1]);
@@ -123,7 +159,7 @@ RunningQuern::RunningQuern(const fs::path& dir, const Options& options) {
     const std::string fill(static_cast<std::size_t>(size), 'P');
     if (write(out[1], fill.data(), fill.size()) != size) std::abort();
   }
-  std::string pathVariable = "PATH=" + options.path;
+  Command command(QUERN_BINARY, {}, options.path);
   child_ = fork();
   if (child_ == 0) {
     if (options.gate >= 0) {
@@ -134,10 +170,7 @@ RunningQuern::RunningQuern(const fs::path& dir, const Options& options) {
     }
     if (chdir(dir.c_str()) != 0) _exit(120);
     if (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0) _exit(121);
-    char* argv[] = {const_cast<char*>("quern"), nullptr};
-    char* envp[] = {pathVariable.data(), nullptr};
-    execve(QUERN_BINARY, argv, envp);
-    _exit(127);
+    command.exec();
   }
   close(in[0]);
   close(out[1]);
@@ -184,6 +217,12 @@ bool RunningQuern::waitFor(const std::string& text) {
     (void)readSome(10);
   }
   return output_.ends_with(text);
+}
+
+bool RunningQuern::endsByItself() {
+  for (int tries = 0; tries < 1000 && !ended_; ++tries)
+    (void)readSome(10);
+  return ended_;
 }
 
 int RunningQuern::finish() {

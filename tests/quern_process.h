@@ -35,6 +35,31 @@ struct Outcome {
 
 Outcome runQuernIn(const std::filesystem::path& dir, const Launch& launch);
 
+// Whether these tests start the Windows program through wine rather than a program of this
+// system directly.
+inline constexpr bool kUnderWine = sizeof(QUERN_WINE_RUN) > 1;
+
+// The command line and environment that start the program, made before a fork so that the
+// child only has to call exec.
+class Command {
+ public:
+  // path is a search path in this system's form (directories separated by ':'); under wine it
+  // reaches the program as the Windows PATH's first entries.
+  Command(const std::string& binary, const std::vector<std::string>& arguments,
+          const std::string& path);
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+
+  // In the child: becomes the program, or ends with 127.
+  [[noreturn]] void exec();
+
+ private:
+  std::vector<std::string> strings_;  // the arguments, then the environment
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+  std::string program_;
+};
+
 // The user an unprivileged run becomes when the tests run as root.
 inline constexpr unsigned kNobody = 65534;
 
@@ -59,6 +84,9 @@ class RunningQuern {
   // Reads standard output until it ends with the text (true), or ends itself, or ten seconds
   // pass (false).
   bool waitFor(const std::string& text);
+  // Reads standard output until it ends, with standard input still open: whether the run
+  // ended by itself within ten seconds.
+  bool endsByItself();
   // Reads standard output to its end and returns the exit status (-1 after a signal).
   int finish();
   const std::string& output() const { return output_; }

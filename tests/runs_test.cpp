@@ -200,6 +200,16 @@ TEST(Runs, AnOldReportIsReplacedAndTwoRunsLeaveOnlyTheSecond) {
   EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), expectedRun(sevens).report);
 }
 
+TEST(Runs, RedirectedInputNeverWaitsAtTheEnd) {
+  // Input from a pipe that stays open: a run that waited for Enter would never end.
+  ScratchDir dir;
+  RunningQuern run(dir.path(), {});
+  run.type("5\n3\n");
+  EXPECT_TRUE(run.endsByItself()) << run.output();
+  EXPECT_EQ(run.output(), expectedRun(kRuns[0]).console);
+  EXPECT_EQ(run.finish(), 0);
+}
+
 TEST(Runs, ArgumentsAreIgnored) {
   ScratchDir plain;
   ScratchDir withArguments;

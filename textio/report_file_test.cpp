@@ -82,7 +82,9 @@ TEST_F(RealReportFile, OpeningAgainClosesTheFirstFile) {
 TEST_F(RealReportFile, ASymbolicLinkAtTheNameIsNeverWrittenThrough) {
   const fs::path target = dir.path() / "target.txt";
   writeFile(target, "precious");
-  fs::create_symlink(target, name);
+  std::error_code cannot;
+  fs::create_symlink(target, name, cannot);
+  if (cannot) GTEST_SKIP() << "this system makes no symbolic links here: " << cannot.message();
   ReportFile report(systemOs());
   ASSERT_TRUE(report.open(name).ok());
   oneRecord(report);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 
@@ -140,15 +141,53 @@ HANDLE openHeld(const std::wstring& name, DWORD disposition) {
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-// A file whose deletion failed is written only if it is a plain file that no other name leads
-// to: not a link, a junction or a directory.
-bool onlyThisName(HANDLE handle) {
+std::wstring_view lastComponent(std::wstring_view path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the open file is a plain file on a disk that the name leads to by itself: not a
+// symbolic link or junction, which Windows marks as reparse points, and not a directory. A link
+// the system does not mark (wine's view of a POSIX link) still shows in the file's own name.
+bool plainFileNamed(HANDLE handle, std::wstring_view name) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle, &info)) return false;
-  const DWORD notPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY |
-                         FILE_ATTRIBUTE_DEVICE;
-  return (info.dwFileAttributes & notPlain) == 0 && info.nNumberOfLinks == 1 &&
-         ::GetFileType(handle) == FILE_TYPE_DISK;
+  const DWORD notPlain =
+      FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+  if ((info.dwFileAttributes & notPlain) != 0 || ::GetFileType(handle) != FILE_TYPE_DISK) {
+    return false;
+  }
+  std::wstring finalPath(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        handle, finalPath.data(), static_cast<DWORD>(finalPath.size()), FILE_NAME_NORMALIZED);
+    if (length == 0) return false;
+    if (length < finalPath.size()) {
+      finalPath.resize(length);
+      break;
+    }
+    finalPath.assign(length, L'\0');
+  }
+  const std::wstring_view own = lastComponent(finalPath);
+  const std::wstring_view asked = lastComponent(name);
+  return ::CompareStringOrdinal(own.data(), static_cast<int>(own.size()), asked.data(),
+                                static_cast<int>(asked.size()), TRUE) == CSTR_EQUAL;
+}
+
+// What stands at the name, looked at without opening it for use: asking for its attributes
+// alone meets no other program's sharing, and follows no link.
+OsResult lookAtName(const std::wstring& name) {
+  const HANDLE seen = ::CreateFileW(
+      name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (!usable(seen)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return {};
+    return failed(error);
+  }
+  const bool plain = plainFileNamed(seen, name);
+  closeQuietly(seen);
+  return plain ? OsResult{} : failedAs(OsError::Refused);
 }
 
 class WindowsOs final : public Os {
@@ -173,12 +212,14 @@ class WindowsOs final : public Os {
     return ::GetConsoleMode(handleOf(stream), &mode) != 0;
   }
 
-  // Deletes what stands at the name, then creates the file anew without sharing. A file another
-  // program holds cannot be deleted; the open then meets the sharing violation.
+  // Deletes the file at the name, then creates the file anew without sharing. A file another
+  // program holds cannot be deleted; the open then meets the sharing violation. A link, a
+  // junction or a directory at the name is left alone.
   OsResult createHeldFile(const char* name, FileHandle* file) override {
     std::wstring wide;
     if (!widened(name, &wide)) return failedAs(OsError::Refused);
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+      if (const OsResult seen = lookAtName(wide); !seen.ok()) return seen;
       (void)::DeleteFileW(wide.c_str());  // a failed deletion is ignored: the open tells why
       const HANDLE created = openHeld(wide, CREATE_NEW);
       if (usable(created)) {
@@ -195,11 +236,15 @@ class WindowsOs final : public Os {
         if (openError == ERROR_FILE_NOT_FOUND) continue;  // gone meanwhile: create it anew
         return failed(openError);
       }
-      if (!onlyThisName(kept)) {
+      // The file could not be deleted: it is used, emptied before the first record, only if no
+      // other name leads to it.
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (!plainFileNamed(kept, wide) || !::GetFileInformationByHandle(kept, &info) ||
+          info.nNumberOfLinks != 1) {
         closeQuietly(kept);
         return failedAs(OsError::Refused);
       }
-      *file = tokenOf(kept);  // emptied before the first record
+      *file = tokenOf(kept);
       return {};
     }
     return failedAs(OsError::Refused);
@@ -249,8 +294,7 @@ class WindowsOs final : public Os {
       return failed(error);
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(opened) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(opened, &info) ||
+    if (::GetFileType(opened) != FILE_TYPE_DISK || !::GetFileInformationByHandle(opened, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       closeQuietly(opened);
       return failedAs(OsError::Other);
