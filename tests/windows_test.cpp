@@ -1,6 +1,14 @@
 // What the Windows program does the Windows way, run under wine: the report file held without
-// sharing, and a link planted at its name never written through.
+// sharing, a link planted at its name never written through, and the pause at a console.
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +22,7 @@ namespace {
 using expected::fallback;
 using expected::kEndText;
 using expected::kPrompt1;
+using expected::kPrompt2;
 
 namespace fs = std::filesystem;
 
@@ -48,6 +57,94 @@ TEST(WindowsReportFile, ALinkPlantedAtTheNameIs137AndLeftAsItIs) {
   EXPECT_EQ(outcome.output, fallback(137) + kEndText);
   EXPECT_EQ(readFile(target), "precious");
   EXPECT_TRUE(fs::is_symlink(dir.path() / "Quernlog.txt"));
+}
+
+// A console that wine makes of a terminal. wine draws on the terminal itself (it hides and shows
+// the cursor around each write), so the screen is searched rather than compared; the report
+// file is compared byte for byte.
+class WineConsole {
+ public:
+  explicit WineConsole(const fs::path& dir) {
+    Command command(QUERN_BINARY, {}, "/nonexistent-quern-dir");
+    // Raw, as wine sets the terminal once it reads: Enter arrives as CR whenever it is typed.
+    termios modes{};
+    cfmakeraw(&modes);
+    child_ = forkpty(&terminal_, nullptr, &modes, nullptr);
+    if (child_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      command.exec();
+    }
+  }
+  ~WineConsole() {
+    if (child_ > 0 && !exited_) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    if (terminal_ >= 0) close(terminal_);
+  }
+  WineConsole(const WineConsole&) = delete;
+  WineConsole& operator=(const WineConsole&) = delete;
+
+  // Reads the screen until the text appears after what was seen before, or ten seconds pass.
+  bool waitFor(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (screen_.find(text, seen_) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd ready{terminal_, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char buffer[1024];
+      const ssize_t n = read(terminal_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      screen_.append(buffer, static_cast<std::size_t>(n));
+    }
+    seen_ = screen_.find(text, seen_) + text.size();
+    return true;
+  }
+
+  void type(const std::string& keys) {
+    ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // The exit status once the program has ended, or -1 while it still runs.
+  int exitStatus(bool wait) {
+    int status = 0;
+    if (waitpid(child_, &status, wait ? 0 : WNOHANG) != child_) return -1;
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  bool started() const { return child_ > 0; }
+  const std::string& screen() const { return screen_; }
+
+ private:
+  int terminal_ = -1;
+  pid_t child_ = -1;
+  bool exited_ = false;
+  std::string screen_;
+  std::size_t seen_ = 0;
+};
+
+std::string withoutLastBlank(std::string text) {
+  if (text.ends_with(' ')) text.pop_back();
+  return text;
+}
+
+TEST(WindowsConsole, ATypedRunWaitsForEnterAndItsReportIsExact) {
+  ScratchDir dir;
+  WineConsole console(dir.path());
+  ASSERT_TRUE(console.started());
+  // wine draws a line's trailing blank as a cursor move.
+  ASSERT_TRUE(console.waitFor(withoutLastBlank(kPrompt1))) << console.screen();
+  console.type("5\r");
+  ASSERT_TRUE(console.waitFor(withoutLastBlank(kPrompt2))) << console.screen();
+  console.type("3\r");
+  ASSERT_TRUE(console.waitFor("Press Enter to Continue.")) << console.screen();
+  EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), readFile(kExamples / "five-and-three.report"));
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(console.exitStatus(false), -1) << "did not wait for Enter";
+  console.type("\r");
+  EXPECT_EQ(console.exitStatus(true), 0);
 }
 
 }  // namespace
