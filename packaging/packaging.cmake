@@ -1,28 +1,37 @@
-# What an installation holds, and the packages CPack makes of it: a Debian package and a
-# .tar.gz archive.
+# What an installation holds, and the packages CPack makes of it: on Debian a package and a
+# .tar.gz archive, for Windows a .zip archive.
 
-install(TARGETS quern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The program looks for its error texts on PATH after a failure: they stand beside it.
-install(FILES ${PROJECT_SOURCE_DIR}/run/ZEMTI.VRX DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(WIN32)
+  # A folder to unzip anywhere: the program with its error texts beside it, where a double click
+  # finds them (it starts the program in its own folder), and what to read first.
+  install(TARGETS quern RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/run/ZEMTI.VRX ${PROJECT_SOURCE_DIR}/README.md
+                ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md
+          DESTINATION .)
+else()
+  install(TARGETS quern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The program looks for its error texts on PATH after a failure: they stand beside it.
+  install(FILES ${PROJECT_SOURCE_DIR}/run/ZEMTI.VRX DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual page and the changelog, compressed without a name or time stamp, so that
-# their bytes depend on their text alone.
-find_program(QUERN_GZIP gzip REQUIRED)
-set(quern_man ${PROJECT_BINARY_DIR}/packaging/quern.1)
-# A native package: its changelog is changelog.gz.
-set(quern_changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
-add_custom_command(
-  OUTPUT ${quern_man}.gz ${quern_changelog}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/quern.1 ${quern_man}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${quern_changelog}
-  COMMAND ${QUERN_GZIP} -9nf ${quern_man} ${quern_changelog}
-  DEPENDS ${PROJECT_BINARY_DIR}/quern.1 ${PROJECT_SOURCE_DIR}/packaging/changelog
-  VERBATIM)
-add_custom_target(quern_compressed_docs ALL DEPENDS ${quern_man}.gz ${quern_changelog}.gz)
-install(FILES ${quern_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${quern_changelog}.gz
-              ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The manual page and the changelog, compressed without a name or time stamp, so that
+  # their bytes depend on their text alone.
+  find_program(QUERN_GZIP gzip REQUIRED)
+  set(quern_man ${PROJECT_BINARY_DIR}/packaging/quern.1)
+  # A native package: its changelog is changelog.gz.
+  set(quern_changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
+  add_custom_command(
+    OUTPUT ${quern_man}.gz ${quern_changelog}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/quern.1 ${quern_man}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${quern_changelog}
+    COMMAND ${QUERN_GZIP} -9nf ${quern_man} ${quern_changelog}
+    DEPENDS ${PROJECT_BINARY_DIR}/quern.1 ${PROJECT_SOURCE_DIR}/packaging/changelog
+    VERBATIM)
+  add_custom_target(quern_compressed_docs ALL DEPENDS ${quern_man}.gz ${quern_changelog}.gz)
+  install(FILES ${quern_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${quern_changelog}.gz
+                ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_PACKAGE_NAME quern)
 set(CPACK_PACKAGE_VENDOR "The Quern authors")

@@ -109,7 +109,7 @@ DWORD transferSize(std::size_t bytes) {
 
 OsResult readSome(HANDLE handle, std::span<char> into) {
   DWORD got = 0;
-  if (::ReadFile(handle, into.data(), transferSize(into.size()), &got, nullptr)) return {got};
+  if (::ReadFile(handle, into.data(), transferSize(into.size()), &got, nullptr) != 0) return {got};
   const DWORD error = ::GetLastError();
   // A pipe whose writer has gone, and a file read past its end, have simply ended.
   if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
@@ -120,8 +120,8 @@ OsResult writeAll(HANDLE handle, std::span<const char> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD wrote = 0;
-    if (!::WriteFile(handle, bytes.data() + done, transferSize(bytes.size() - done), &wrote,
-                     nullptr)) {
+    if (::WriteFile(handle, bytes.data() + done, transferSize(bytes.size() - done), &wrote,
+                    nullptr) == 0) {
       return failed(::GetLastError(), done);
     }
     if (wrote == 0) return failedAs(OsError::Other);
@@ -151,7 +151,7 @@ std::wstring_view lastComponent(std::wstring_view path) {
 // the system does not mark (wine's view of a POSIX link) still shows in the file's own name.
 bool plainFileNamed(HANDLE handle, std::wstring_view name) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info)) return false;
+  if (::GetFileInformationByHandle(handle, &info) == 0) return false;
   const DWORD notPlain =
       FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
   if ((info.dwFileAttributes & notPlain) != 0 || ::GetFileType(handle) != FILE_TYPE_DISK) {
@@ -239,7 +239,7 @@ class WindowsOs final : public Os {
       // The file could not be deleted: it is used, emptied before the first record, only if no
       // other name leads to it.
       BY_HANDLE_FILE_INFORMATION info{};
-      if (!plainFileNamed(kept, wide) || !::GetFileInformationByHandle(kept, &info) ||
+      if (!plainFileNamed(kept, wide) || ::GetFileInformationByHandle(kept, &info) == 0 ||
           info.nNumberOfLinks != 1) {
         closeQuietly(kept);
         return failedAs(OsError::Refused);
@@ -253,7 +253,7 @@ class WindowsOs final : public Os {
   OsResult seek(FileHandle file, std::int64_t offset) override {
     LARGE_INTEGER to{};
     to.QuadPart = offset;
-    if (!::SetFilePointerEx(handleOf(file), to, nullptr, FILE_BEGIN)) {
+    if (::SetFilePointerEx(handleOf(file), to, nullptr, FILE_BEGIN) == 0) {
       return failed(::GetLastError());
     }
     return {};
@@ -265,12 +265,12 @@ class WindowsOs final : public Os {
 
   OsResult truncate(FileHandle file) override {
     if (const OsResult moved = seek(file, 0); !moved.ok()) return moved;
-    if (!::SetEndOfFile(handleOf(file))) return failed(::GetLastError());
+    if (::SetEndOfFile(handleOf(file)) == 0) return failed(::GetLastError());
     return {};
   }
 
   OsResult close(FileHandle file) override {
-    if (!::CloseHandle(handleOf(file))) return failed(::GetLastError());
+    if (::CloseHandle(handleOf(file)) == 0) return failed(::GetLastError());
     return {};
   }
 
@@ -294,7 +294,8 @@ class WindowsOs final : public Os {
       return failed(error);
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(opened) != FILE_TYPE_DISK || !::GetFileInformationByHandle(opened, &info) ||
+    if (::GetFileType(opened) != FILE_TYPE_DISK ||
+        ::GetFileInformationByHandle(opened, &info) == 0 ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       closeQuietly(opened);
       return failedAs(OsError::Other);
