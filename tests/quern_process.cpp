@@ -50,8 +50,10 @@ Command::Command(const std::string& binary, const std::vector<std::string>& argu
     strings_ = {QUERN_WINE_RUN, binary};
     strings_.insert(strings_.end(), arguments.begin(), arguments.end());
     argumentCount = strings_.size();
-    // wine's own PATH is the system's; the program's comes from WINEPATH.
+    // wine's own PATH is the system's; the program's comes from WINEPATH. The locale tells
+    // wine that this system's names are UTF-8.
     strings_.push_back("PATH=/usr/bin:/bin");
+    strings_.push_back("LANG=C.UTF-8");
     strings_.push_back("WINEPATH=" + windowsPathList(path));
   } else {
     strings_ = {"quern"};

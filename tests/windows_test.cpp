@@ -59,6 +59,22 @@ TEST(WindowsReportFile, ALinkPlantedAtTheNameIs137AndLeftAsItIs) {
   EXPECT_TRUE(fs::is_symlink(dir.path() / "Quernlog.txt"));
 }
 
+TEST(WindowsNames, FoldersWithNamesBeyondAsciiWorkAsAnyOther) {
+  // Windows gives such names in wide characters; the program must not squeeze them through a
+  // code page.
+  ScratchDir scratch;
+  const fs::path texts = scratch.path() / "Zo\xc3\xab's \xe6\x96\x87\xe5\xad\x97";
+  const fs::path work = scratch.path() / "Cl\xc3\xa9ment";
+  fs::create_directories(texts);
+  fs::create_directories(work);
+  fs::copy_file(fs::path(QUERN_ERROR_TEXTS_DIR) / "ZEMTI.VRX", texts / "ZEMTI.VRX");
+  const Outcome outcome =
+      runQuernIn(work, {.typed = "5\nabc\n", .path = "/nonexistent:" + texts.string()});
+  EXPECT_EQ(outcome.exitStatus, 4);
+  EXPECT_NE(outcome.output.find("\r\nQuern error 113: "), std::string::npos) << outcome.output;
+  EXPECT_TRUE(fs::exists(work / "Quernlog.txt"));
+}
+
 // A console that wine makes of a terminal. wine draws on the terminal itself (it hides and shows
 // the cursor around each write), so the screen is searched rather than compared; the report
 // file is compared byte for byte.
