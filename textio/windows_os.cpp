@@ -161,7 +161,7 @@ bool plainFileNamed(HANDLE handle, std::wstring_view name) {
   for (;;) {
     const DWORD length = ::GetFinalPathNameByHandleW(
         handle, finalPath.data(), static_cast<DWORD>(finalPath.size()), FILE_NAME_NORMALIZED);
-    if (length == 0) return false;
+    if (length == 0) return true;  // a file system that cannot tell: the attributes decide
     if (length < finalPath.size()) {
       finalPath.resize(length);
       break;
