@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <map>
 #include <string_view>
 
 namespace quern::e2e {
@@ -71,6 +74,15 @@ Command::Command(const std::string& binary, const std::vector<std::string>& argu
 void Command::exec() {
   execve(program_.c_str(), argv_.data(), envp_.data());
   _exit(127);
+}
+
+const Reference& referenceRun(const std::string& typed) {
+  static std::map<std::string, Reference> made;
+  if (const auto found = made.find(typed); found != made.end()) return found->second;
+  ScratchDir dir;
+  const Outcome outcome = runQuernIn(dir.path(), {.typed = typed});
+  EXPECT_EQ(outcome.exitStatus, 0);
+  return made[typed] = {outcome.output, readFile(dir.path() / "Quernlog.txt")};
 }
 
 const std::string& binaryForEveryone() {

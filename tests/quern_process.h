@@ -101,6 +101,15 @@ class RunningQuern {
   std::string output_;
 };
 
+// What a run in a fresh directory writes for the entries: the bytes other runs are held to.
+struct Reference {
+  std::string console;
+  std::string report;
+};
+
+// Each is run once and kept.
+const Reference& referenceRun(const std::string& typed);
+
 // The built program, copied where any user may run it.
 const std::string& binaryForEveryone();
 

@@ -174,20 +174,29 @@ bool plainFileNamed(HANDLE handle, std::wstring_view name) {
                                 static_cast<int>(asked.size()), TRUE) == CSTR_EQUAL;
 }
 
-// What stands at the name, looked at without opening it for use: asking for its attributes
-// alone meets no other program's sharing, and follows no link.
-OsResult lookAtName(const std::wstring& name) {
-  const HANDLE seen = ::CreateFileW(
-      name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (!usable(seen)) {
+// Deletes the file at the name through a handle of its own, so that what is deleted is what was
+// checked: never a link, a junction or a directory (137), and never a file another program has
+// open (160). Opened without sharing, the file is gone when the handle closes, and the name is
+// free for a new one. A deletion the system refuses is ignored: the open that follows tells why.
+OsResult clearName(const std::wstring& name) {
+  const HANDLE existing =
+      ::CreateFileW(name.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (!usable(existing)) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return {};
-    return failed(error);
+    if (kindOf(error) == OsError::InUse) return failed(error);
+    return {};  // nothing there, or nothing this user may delete
   }
-  const bool plain = plainFileNamed(seen, name);
-  closeQuietly(seen);
-  return plain ? OsResult{} : failedAs(OsError::Refused);
+  if (!plainFileNamed(existing, name)) {
+    closeQuietly(existing);
+    return failedAs(OsError::Refused);
+  }
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  (void)::SetFileInformationByHandle(existing, FileDispositionInfo, &disposition,
+                                     sizeof disposition);
+  closeQuietly(existing);
+  return {};
 }
 
 class WindowsOs final : public Os {
@@ -213,14 +222,13 @@ class WindowsOs final : public Os {
   }
 
   // Deletes the file at the name, then creates the file anew without sharing. A file another
-  // program holds cannot be deleted; the open then meets the sharing violation. A link, a
-  // junction or a directory at the name is left alone.
+  // program holds is neither deleted nor opened; a link, a junction or a directory at the name
+  // is left alone.
   OsResult createHeldFile(const char* name, FileHandle* file) override {
     std::wstring wide;
     if (!widened(name, &wide)) return failedAs(OsError::Refused);
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-      if (const OsResult seen = lookAtName(wide); !seen.ok()) return seen;
-      (void)::DeleteFileW(wide.c_str());  // a failed deletion is ignored: the open tells why
+      if (const OsResult cleared = clearName(wide); !cleared.ok()) return cleared;
       const HANDLE created = openHeld(wide, CREATE_NEW);
       if (usable(created)) {
         *file = tokenOf(created);
