@@ -124,7 +124,7 @@ OsResult writeAll(HANDLE handle, std::span<const char> bytes) {
                     nullptr) == 0) {
       return failed(::GetLastError(), done);
     }
-    if (wrote == 0) return failedAs(OsError::Other);
+    if (wrote == 0) return {done, OsError::Other, 0};
     done += wrote;
   }
   return {done};
@@ -174,6 +174,14 @@ bool plainFileNamed(HANDLE handle, std::wstring_view name) {
                                 static_cast<int>(asked.size()), TRUE) == CSTR_EQUAL;
 }
 
+// Deletes an open file when the handle closes. (The immediate, POSIX-style deletion of newer
+// Windows is not used: wine's server fails under several at once.)
+void deleteOpenFile(HANDLE file) {
+  FILE_DISPOSITION_INFO atClose{};
+  atClose.DeleteFile = TRUE;
+  (void)::SetFileInformationByHandle(file, FileDispositionInfo, &atClose, sizeof atClose);
+}
+
 // Deletes the file at the name through a handle of its own, so that what is deleted is what was
 // checked: never a link, a junction or a directory (137), and never a file another program has
 // open (160). Opened without sharing, the file is gone when the handle closes, and the name is
@@ -191,10 +199,7 @@ OsResult clearName(const std::wstring& name) {
     closeQuietly(existing);
     return failedAs(OsError::Refused);
   }
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = TRUE;
-  (void)::SetFileInformationByHandle(existing, FileDispositionInfo, &disposition,
-                                     sizeof disposition);
+  deleteOpenFile(existing);
   closeQuietly(existing);
   return {};
 }
