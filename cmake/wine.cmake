@@ -10,6 +10,11 @@ find_program(QUERN_WINESERVER NAMES wineserver PATHS /usr/lib/wine DOC "wine's s
 if(NOT QUERN_WINE OR NOT QUERN_WINESERVER)
   message(FATAL_ERROR "The Windows tests need wine: install the wine64 package")
 endif()
+get_filename_component(quern_wine_dir ${QUERN_WINE} DIRECTORY)
+if(NOT EXISTS ${quern_wine_dir}/wine64-preloader)
+  message(WARNING "Without wine64-preloader, wine now and then fails to start one of many "
+                  "programs started at once, and a test fails with it")
+endif()
 
 # One wine prefix for the build, made by the first test; every test waits for it.
 set(quern_wine_prefix ${PROJECT_BINARY_DIR}/wine-prefix)
