@@ -123,6 +123,7 @@ const RunCase kRuns[] = {
   // typed              first          second    sum says  sum            diff says difference     product says (times), product
   {"5\n3\n",              w(5),          w(3),     kNothing, w(8),          kNothing, w(2),          0,     w(15)},
   {"7\r\n7\r\n",          w(7),          w(7),     kNothing, w(14),         kCancel,  w(0),          0,     w(49)},
+  {"6\r-2\r",              w(6),          w(-2),    kNothing, w(4),          kNothing, w(8),          0,     w(-12)},
   {"0\n0\n",              w(0),          w(0),     kNothing, w(0),          kCancel,  w(0),          0,     w(0)},
   {"2147483647\n1\n",     w(kMax),       w(1),     kExceeds, w(0),          kNothing, w(kMax - 1),   0,     w(kMax)},
   {"-2147483647\n2\n",    w(-kMax),      w(2),     kNothing, w(2 - kMax),   kExceeds, w(-1),         1,     w(1 - kMax)},
@@ -196,7 +197,7 @@ TEST(Runs, AnOldReportIsReplacedAndTwoRunsLeaveOnlyTheSecond) {
   ASSERT_EQ(first.exitStatus, 0);
   const Outcome second = runQuernIn(dir.path(), {.typed = "7\n7\n"});
   ASSERT_EQ(second.exitStatus, 0);
-  RunCase sevens = kRuns[1];
+  const RunCase& sevens = kRuns[1];
   EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), expectedRun(sevens).report);
 }
 
