@@ -163,5 +163,21 @@ TEST(WindowsConsole, ATypedRunWaitsForEnterAndItsReportIsExact) {
   EXPECT_EQ(console.exitStatus(true), 0);
 }
 
+TEST(WindowsConsole, ABadEntryShowsItsReportAndWaitsForEnterToo) {
+  ScratchDir dir;
+  WineConsole console(dir.path());
+  ASSERT_TRUE(console.started());
+  ASSERT_TRUE(console.waitFor(withoutLastBlank(kPrompt1))) << console.screen();
+  console.type("abc\r");
+  ASSERT_TRUE(console.waitFor("Cannot open error file \"ZEMTI.VRX\", error # 113."))
+      << console.screen();
+  ASSERT_TRUE(console.waitFor("Press Enter to Continue.")) << console.screen();
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(console.exitStatus(false), -1) << "did not wait for Enter";
+  console.type("\r");
+  EXPECT_EQ(console.exitStatus(true), 4);
+}
+
 }  // namespace
 }  // namespace quern::e2e
