@@ -1,5 +1,6 @@
 // What the Windows program does the Windows way, run under wine: the report file held without
-// sharing, a link planted at its name never written through, and the pause at a console.
+// sharing, a link planted at its name never written through, names beyond ASCII, and the pause
+// at a console.
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
