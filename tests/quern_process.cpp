@@ -48,20 +48,17 @@ std::string windowsPathList(std::string_view path) {
 
 Command::Command(const std::string& binary, const std::vector<std::string>& arguments,
                  const std::string& path) {
-  std::size_t argumentCount = 0;
+  strings_ = kUnderWine ? std::vector<std::string>{QUERN_WINE_RUN, binary}
+                        : std::vector<std::string>{"quern"};
+  strings_.insert(strings_.end(), arguments.begin(), arguments.end());
+  const std::size_t argumentCount = strings_.size();
   if (kUnderWine) {
-    strings_ = {QUERN_WINE_RUN, binary};
-    strings_.insert(strings_.end(), arguments.begin(), arguments.end());
-    argumentCount = strings_.size();
     // wine's own PATH is the system's; the program's comes from WINEPATH. The locale tells
     // wine that this system's names are UTF-8.
     strings_.push_back("PATH=/usr/bin:/bin");
     strings_.push_back("LANG=C.UTF-8");
     strings_.push_back("WINEPATH=" + windowsPathList(path));
   } else {
-    strings_ = {"quern"};
-    strings_.insert(strings_.end(), arguments.begin(), arguments.end());
-    argumentCount = strings_.size();
     strings_.push_back("PATH=" + path);
   }
   for (std::size_t i = 0; i < strings_.size(); ++i)

@@ -146,15 +146,21 @@ std::wstring_view lastComponent(std::wstring_view path) {
   return slash == std::wstring_view::npos ? path : path.substr(slash + 1);
 }
 
-// Whether the open file is a plain file on a disk that the name leads to by itself: not a
-// symbolic link or junction, which Windows marks as reparse points, and not a directory. A link
-// the system does not mark (wine's view of a POSIX link) still shows in the file's own name.
-bool plainFileNamed(HANDLE handle, std::wstring_view name) {
+// Whether the open handle is a file on a disk, not a directory or a device; fills *info.
+bool diskFile(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
+  return ::GetFileType(handle) == FILE_TYPE_DISK &&
+         ::GetFileInformationByHandle(handle, info) != 0 &&
+         (info->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// Whether the name leads to the open file by itself, and (onlyName) no other name leads to it:
+// a plain file on a disk, not a symbolic link or junction, which Windows marks as reparse
+// points. A link the system does not mark (wine's view of a POSIX link) still shows in the
+// file's own name.
+bool nameLeadsTo(HANDLE handle, std::wstring_view name, bool onlyName) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileInformationByHandle(handle, &info) == 0) return false;
-  const DWORD notPlain =
-      FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
-  if ((info.dwFileAttributes & notPlain) != 0 || ::GetFileType(handle) != FILE_TYPE_DISK) {
+  if (!diskFile(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+      (onlyName && info.nNumberOfLinks != 1)) {
     return false;
   }
   std::wstring finalPath(MAX_PATH, L'\0');
@@ -195,7 +201,7 @@ OsResult clearName(const std::wstring& name) {
     if (kindOf(error) == OsError::InUse) return failed(error);
     return {};  // nothing there, or nothing this user may delete
   }
-  if (!plainFileNamed(existing, name)) {
+  if (!nameLeadsTo(existing, name, /*onlyName=*/false)) {
     closeQuietly(existing);
     return failedAs(OsError::Refused);
   }
@@ -251,9 +257,7 @@ class WindowsOs final : public Os {
       }
       // The file could not be deleted: it is used, emptied before the first record, only if no
       // other name leads to it.
-      BY_HANDLE_FILE_INFORMATION info{};
-      if (!plainFileNamed(kept, wide) || ::GetFileInformationByHandle(kept, &info) == 0 ||
-          info.nNumberOfLinks != 1) {
+      if (!nameLeadsTo(kept, wide, /*onlyName=*/true)) {
         closeQuietly(kept);
         return failedAs(OsError::Refused);
       }
@@ -306,10 +310,7 @@ class WindowsOs final : public Os {
       if (kindOf(error) == OsError::InUse) return {0, OsError::Refused, static_cast<int>(error)};
       return failed(error);
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(opened) != FILE_TYPE_DISK ||
-        ::GetFileInformationByHandle(opened, &info) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (BY_HANDLE_FILE_INFORMATION info{}; !diskFile(opened, &info)) {
       closeQuietly(opened);
       return failedAs(OsError::Other);
     }
