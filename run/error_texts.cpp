@@ -45,8 +45,10 @@ ErrorTexts parseErrorTexts(std::string_view content) {
   bool first = true;
   while (!content.empty()) {
     const std::size_t end = content.find('\n');
-    const std::string_view line = content.substr(0, end);
+    std::string_view line = content.substr(0, end);
     content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
+    // A file saved by a Windows editor ends its lines with CR LF.
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
     if (!printable(line)) return unusable();
     if (first) {
       if (line != kErrorTextTag) return unusable();
@@ -90,18 +92,9 @@ ErrorTexts readCandidate(Os& os, FileHandle file) {
 
 ErrorTexts findErrorTexts(Os& os) {
   std::vector<std::string> candidates{std::string(kErrorTextFileName)};
-  if (const char* path = os.environment("PATH"); path != nullptr) {
-    std::string_view dirs = path;
-    for (;;) {
-      const std::size_t end = dirs.find(os.pathListSeparator());
-      const std::string_view dir = dirs.substr(0, end);
-      // An empty entry names the current directory, which was looked at first.
-      if (!dir.empty() && dir.size() + 1 + kErrorTextFileName.size() < kMaxPathBytes) {
-        candidates.push_back(std::string(dir) + os.directorySeparator() +
-                             std::string(kErrorTextFileName));
-      }
-      if (end == std::string_view::npos) break;
-      dirs.remove_prefix(end + 1);
+  for (const std::string& dir : os.pathDirectories()) {
+    if (dir.size() + 1 + kErrorTextFileName.size() < kMaxPathBytes) {
+      candidates.push_back(dir + os.directorySeparator() + std::string(kErrorTextFileName));
     }
   }
   for (const std::string& candidate : candidates) {

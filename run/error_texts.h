@@ -7,7 +7,7 @@
 //   line=TEXT       opens the location line, before the line number
 //   file=TEXT       stands between the line number and the source file's name
 //   # ...           a comment; empty lines are passed over
-// Every key must be there exactly once. Only printable ASCII and LF line ends are allowed, and
+// Every key must be there exactly once. Only printable ASCII and LF or CR LF line ends are allowed, and
 // the file must be a regular file of at most 8192 bytes; anything else makes it unusable.
 
 #include <array>
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/os.h"
+#include "textio/os/os.h"
 #include "textio/status.h"
 
 namespace quern {

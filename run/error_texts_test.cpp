@@ -66,7 +66,8 @@ TEST(ErrorTexts, UnusableFiles) {
       {"a key twice", good + "113=again\n"},
       {"an unknown key", good + "999=what\n"},
       {"a line without =", good + "just words\n"},
-      {"a CR line end", withLine(good, "113", "113=text\r")},
+      {"a CR inside a line", withLine(good, "113", "113=te\rxt")},
+      {"a CR alone ending the last line", good + "#\r"},
       {"a control byte", withLine(good, "113", "113=te\x1bxt")},
       {"a NUL byte", good + std::string("#\0\n", 3)},
       {"a byte above ASCII", withLine(good, "113", "113=caf\xc3\xa9")},
@@ -78,6 +79,23 @@ TEST(ErrorTexts, UnusableFiles) {
     EXPECT_EQ(texts.found, ErrorTexts::Found::Unusable);
     EXPECT_TRUE(texts.textOf(ErrorNumber::BadEntry).empty());
   }
+}
+
+TEST(ErrorTexts, CrLfLineEndsReadAsLf) {
+  // What a Windows editor writes when a teacher changes a text.
+  const std::string good = shippedFile();
+  std::string crlf;
+  for (const char c : good) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  const ErrorTexts fromLf = parseErrorTexts(good);
+  const ErrorTexts fromCrLf = parseErrorTexts(crlf);
+  ASSERT_EQ(fromCrLf.found, ErrorTexts::Found::Usable);
+  EXPECT_EQ(fromCrLf.texts, fromLf.texts);
+  EXPECT_EQ(fromCrLf.column, fromLf.column);
+  EXPECT_EQ(fromCrLf.line, fromLf.line);
+  EXPECT_EQ(fromCrLf.file, fromLf.file);
 }
 
 TEST(ErrorTexts, CommentsAndEmptyLinesArePassedOver) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/os.h"
+#include "textio/os/os.h"
 
 namespace quern {
 

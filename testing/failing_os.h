@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "textio/os.h"
+#include "textio/os/os.h"
 
 namespace quern {
 
@@ -66,8 +66,7 @@ class FailingOs : public Os {
     if (hit(OsCall::ReadFile)) return injected();
     return base_.readFile(file, into);
   }
-  const char* environment(const char* name) override { return base_.environment(name); }
-  char pathListSeparator() const override { return base_.pathListSeparator(); }
+  std::vector<std::string> pathDirectories() override { return base_.pathDirectories(); }
   char directorySeparator() const override { return base_.directorySeparator(); }
 
   bool fired() const { return fired_; }

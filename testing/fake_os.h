@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/os.h"
+#include "textio/os/os.h"
+#include "textio/os/path_list.h"
 
 namespace quern {
 
@@ -96,11 +97,11 @@ class FakeOs : public Os {
     return {n};
   }
 
-  const char* environment(const char* name) override {
-    const auto it = environmentVariables.find(name);
-    return it == environmentVariables.end() ? nullptr : it->second.c_str();
+  std::vector<std::string> pathDirectories() override {
+    const auto it = environmentVariables.find("PATH");
+    if (it == environmentVariables.end()) return {};
+    return splitPathList(it->second, ':', PathQuotes::Ordinary);
   }
-  char pathListSeparator() const override { return ':'; }
   char directorySeparator() const override { return '/'; }
 
   int readCalls() const { return reads_; }

@@ -30,7 +30,6 @@ TEST(Faults, StandardOutputOnAFullDevice) {
 }
 
 TEST(Faults, StandardInputClosed) {
-  if (kUnderWine) GTEST_SKIP() << "wine gives a closed descriptor a handle whose reads fail";
   ScratchDir dir;
   const Outcome outcome = runQuernIn(dir.path(), {.stdinClosed = true});
   EXPECT_EQ(outcome.exitStatus, 4);

@@ -47,9 +47,13 @@ std::string windowsPathList(std::string_view path) {
 }  // namespace
 
 Command::Command(const std::string& binary, const std::vector<std::string>& arguments,
-                 const std::string& path) {
-  strings_ = kUnderWine ? std::vector<std::string>{QUERN_WINE_RUN, binary}
-                        : std::vector<std::string>{"quern"};
+                 const std::string& path, const std::vector<std::string>& wrapper) {
+  strings_ = wrapper;
+  if (kUnderWine) {
+    strings_.insert(strings_.end(), {QUERN_WINE_RUN, binary});
+  } else {
+    strings_.push_back(wrapper.empty() ? "quern" : binary);
+  }
   strings_.insert(strings_.end(), arguments.begin(), arguments.end());
   const std::size_t argumentCount = strings_.size();
   if (kUnderWine) {
@@ -65,7 +69,7 @@ Command::Command(const std::string& binary, const std::vector<std::string>& argu
     (i < argumentCount ? argv_ : envp_).push_back(strings_[i].data());
   argv_.push_back(nullptr);
   envp_.push_back(nullptr);
-  program_ = kUnderWine ? QUERN_WINE_RUN : binary;
+  program_ = !wrapper.empty() ? wrapper.front() : kUnderWine ? QUERN_WINE_RUN : binary;
 }
 
 void Command::exec() {
@@ -107,7 +111,7 @@ Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
   if (launch.output == Output::PipeWithoutReader) close(out[0]);
 
   Command command(launch.unprivileged ? binaryForEveryone() : std::string(QUERN_BINARY),
-                  launch.arguments, launch.path);
+                  launch.arguments, launch.path, launch.wrapper);
 
   const pid_t child = fork();
   if (child == 0) {

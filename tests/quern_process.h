@@ -25,6 +25,8 @@ struct Launch {
   std::vector<std::string> arguments;
   // Run as an unprivileged user when the tests run as root, so that file modes count.
   bool unprivileged = false;
+  // A program of this system that starts quern, with its own arguments first (strace, say).
+  std::vector<std::string> wrapper;
 };
 
 struct Outcome {
@@ -46,7 +48,7 @@ class Command {
   // path is a search path in this system's form (directories separated by ':'); under wine it
   // reaches the program as the Windows PATH's first entries.
   Command(const std::string& binary, const std::vector<std::string>& arguments,
-          const std::string& path);
+          const std::string& path, const std::vector<std::string>& wrapper = {});
   Command(const Command&) = delete;
   Command& operator=(const Command&) = delete;
 

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +35,7 @@ using expected::kPrompt1;
 namespace fs = std::filesystem;
 
 const std::string kHeldText = "another run's report\r\n";
+const std::string kStrace = "/usr/bin/strace";
 
 // Makes a path belong to the user unprivileged runs become, when the tests run as root.
 void giveToNobody(const fs::path& path) {
@@ -41,7 +44,7 @@ void giveToNobody(const fs::path& path) {
   }
 }
 
-enum class Hold { Flock, RecordLock, Lockf, OpenFileDescriptionLock };
+enum class Hold { Flock, RecordLock, Lockf, OpenFileDescriptionLock, Lease };
 
 bool take(int fd, Hold hold) {
   struct flock range {};
@@ -56,6 +59,10 @@ bool take(int fd, Hold hold) {
       return lockf(fd, F_TLOCK, 0) == 0;
     case Hold::OpenFileDescriptionLock:
       return fcntl(fd, F_OFD_SETLK, &range) == 0;
+    case Hold::Lease:
+      // Told when another opens the file, the holder would have to give it up; it holds on.
+      std::signal(SIGIO, SIG_IGN);
+      return fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
   }
   return false;
 }
@@ -71,7 +78,8 @@ class Holder {
     if (pid_ == 0) {
       close(ready[0]);
       close(release[1]);
-      const int fd = open(file.c_str(), O_RDWR);
+      // A read lease is taken on a file open for reading only.
+      const int fd = open(file.c_str(), hold == Hold::Lease ? O_RDONLY : O_RDWR);
       const char held = fd >= 0 && take(fd, hold) ? 'y' : 'n';
       char ignored = 0;
       if (write(ready[1], &held, 1) != 1 || read(release[0], &ignored, 1) < 0) _exit(1);
@@ -120,6 +128,7 @@ const HoldCase kHolds[] = {
     {"fcntl record lock, writable only", Hold::RecordLock, kOwnerWrite},
     {"lockf, writable only", Hold::Lockf, kOwnerWrite},
     {"open-file-description lock, writable only", Hold::OpenFileDescriptionLock, kOwnerWrite},
+    {"read lease", Hold::Lease, kOwnerBoth},
 };
 
 TEST(ReportFileHolds, AFileHeldAnyWayIs160AndStaysAsItWas) {
@@ -190,6 +199,43 @@ TEST(ReportFileHolds, AHardLinkPlantedAtTheNameIsNeverWrittenThrough) {
   planter.join();
   EXPECT_EQ(readFile(target), "precious");
   RecordProperty("runs that passed", passed);
+}
+
+// Whether strace can delay a call of the program here: it needs to trace it.
+bool straceCanDelay() {
+  return fs::exists(kStrace) &&
+         std::system(
+             "/usr/bin/strace -o /dev/null -e inject=flock:delay_enter=1:when=1 "
+             "/bin/true >/dev/null 2>&1") == 0;
+}
+
+TEST(ReportFileRaces, ARunDelayedAtItsLockNeverDeletesTheFileAnotherRunHolds) {
+  // The delayed run opens the old file, then waits at its lock while another run deletes that
+  // file, creates its own and holds it at its first prompt. Waking, the delayed run must find
+  // that the name leads elsewhere now, and must not delete the name.
+  if (!straceCanDelay()) GTEST_SKIP() << "strace is missing or may not trace here";
+  for (int trial = 0; trial < 3; ++trial) {
+    SCOPED_TRACE(trial);
+    ScratchDir dir;
+    const fs::path report = dir.path() / "Quernlog.txt";
+    writeFile(report, "an old report\r\n");
+    Outcome delayed;
+    std::thread first([&] {
+      delayed = runQuernIn(dir.path(), {.typed = "5\n3\n",
+                                        .wrapper = {kStrace, "-o", "/dev/null", "-e",
+                                                    "inject=flock:delay_enter=500000:when=1"}});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RunningQuern second(dir.path(), {});
+    const bool secondAtPrompt = second.waitFor(kPrompt1);
+    first.join();
+    ASSERT_TRUE(secondAtPrompt) << second.output();
+    EXPECT_EQ(delayed.exitStatus, 4);
+    EXPECT_EQ(delayed.output, fallback(160) + kEndText);
+    second.type("7\n2\n");
+    EXPECT_EQ(second.finish(), 0);
+    EXPECT_EQ(readFile(report), referenceRun("7\n2\n").report);
+  }
 }
 
 // Things that are not regular files, named like the error-text file in the current directory:

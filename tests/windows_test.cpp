@@ -46,18 +46,35 @@ TEST(WindowsReportFile, ASecondRunWhileTheFirstHoldsItIs160AndTheFirstRunsOn) {
   EXPECT_EQ(readFile(report), readFile(kExamples / "five-and-three.report"));
 }
 
-TEST(WindowsReportFile, ALinkPlantedAtTheNameIs137AndLeftAsItIs) {
-  // wine shows a POSIX link to a Windows program as the file it leads to, unmarked; the
-  // program still sees that the file's own name is another.
-  ScratchDir dir;
-  const fs::path target = dir.path() / "precious.txt";
-  writeFile(target, "precious");
-  fs::create_symlink(target, dir.path() / "Quernlog.txt");
-  const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n"});
+TEST(WindowsReportFile, ALinkWineDoesNotMarkIs137AndWhatItLeadsToIsLeftAlone) {
+  // wine shows a POSIX link to a Windows program as the file it leads to, unmarked, so the
+  // program cannot delete the link alone; it sees that the whole path of what it opened is
+  // another, and touches nothing. A target named like the report, in another folder, too.
+  for (const char* target : {"precious.txt", "other/Quernlog.txt"}) {
+    SCOPED_TRACE(target);
+    ScratchDir dir;
+    fs::create_directory(dir.path() / "other");
+    writeFile(dir.path() / target, "precious");
+    fs::create_symlink(dir.path() / target, dir.path() / "Quernlog.txt");
+    const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n"});
+    EXPECT_EQ(outcome.exitStatus, 4);
+    EXPECT_EQ(outcome.output, fallback(137) + kEndText);
+    EXPECT_EQ(readFile(dir.path() / target), "precious");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "Quernlog.txt"));
+  }
+}
+
+TEST(WindowsPath, AQuotedEntryIsUsedWithoutItsQuotes) {
+  // Quotes let a Windows PATH entry hold a ';'.
+  ScratchDir scratch;
+  const fs::path texts = scratch.path() / "texts;here";
+  fs::create_directories(texts);
+  fs::copy_file(fs::path(QUERN_ERROR_TEXTS_DIR) / "ZEMTI.VRX", texts / "ZEMTI.VRX");
+  ScratchDir work;
+  const Outcome outcome =
+      runQuernIn(work.path(), {.typed = "abc\n", .path = "\"" + texts.string() + "\""});
   EXPECT_EQ(outcome.exitStatus, 4);
-  EXPECT_EQ(outcome.output, fallback(137) + kEndText);
-  EXPECT_EQ(readFile(target), "precious");
-  EXPECT_TRUE(fs::is_symlink(dir.path() / "Quernlog.txt"));
+  EXPECT_NE(outcome.output.find("\r\nQuern error 113: "), std::string::npos) << outcome.output;
 }
 
 TEST(WindowsNames, FoldersWithNamesBeyondAsciiWorkAsAnyOther) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "textio/line_reader.h"
-#include "textio/os.h"
+#include "textio/os/os.h"
 #include "textio/status.h"
 
 namespace quern {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "textio/os.h"
+#include "textio/os/os.h"
 
 namespace quern {
 

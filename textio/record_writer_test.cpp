@@ -136,7 +136,7 @@ TEST_F(Layout, ReportBytesReachTheFileOnlyWhenTheBufferIsFullAndAtClose) {
 
 TEST(ConsoleRecords, FailedWriteIs125AndNamesTheRecord) {
   FakeOs fake;
-  FailingOs os(fake, {.call = OsCall::Write, .error = OsError::NoRoom, .nth = 2, .partial = 3});
+  FailingOs os(fake, {.call = OsCall::Write, .error = OsError::Other, .nth = 2, .partial = 3});
   ConsoleOutput console(os);
   labelInteger(console, "Sum is: ", 1);
   ASSERT_TRUE(console.beginRecord().ok());

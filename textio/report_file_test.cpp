@@ -120,7 +120,7 @@ const FaultCase kFaults[] = {
     {"cut fails", {.call = OsCall::Truncate}, ErrorNumber::CannotTruncate, true},
     {"seek fails", {.call = OsCall::Seek}, ErrorNumber::CannotPosition, false},
     {"short write",
-     {.call = OsCall::WriteFile, .error = OsError::NoRoom, .partial = 3},
+     {.call = OsCall::WriteFile, .error = OsError::Other, .partial = 3},
      ErrorNumber::WriteFailed,
      false},
     {"close fails", {.call = OsCall::Close}, ErrorNumber::CannotClose, false},
@@ -154,7 +154,7 @@ TEST_F(RealReportFile, InjectedFaultsHaveTheirNumbers) {
 
 TEST(ReportFileRefusals, InUseIs160AndEveryOtherRefusalIs137) {
   for (const OsError error :
-       {OsError::InUse, OsError::Refused, OsError::NotFound, OsError::NoRoom, OsError::Other}) {
+       {OsError::InUse, OsError::Refused, OsError::NotFound, OsError::Other}) {
     ScratchDir dir;
     FailingOs os(systemOs(), {.call = OsCall::CreateHeldFile, .error = error});
     ReportFile report(os);

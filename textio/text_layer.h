@@ -2,7 +2,7 @@
 
 #include "textio/console_input.h"
 #include "textio/console_output.h"
-#include "textio/os.h"
+#include "textio/os/os.h"
 #include "textio/record_writer.h"
 #include "textio/report_file.h"
 

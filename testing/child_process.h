@@ -1,0 +1,44 @@
+#pragma once
+
+// Another process for the operating-system contract tests: the probe program (testing/os_probe.cpp)
+// that the build puts beside the test program, with its standard input and output on pipes. The
+// build picks child_process_posix.cpp or child_process_windows.cpp for what each system does
+// its own way.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quern::testing_process {
+
+class ChildProcess {
+ public:
+  // Starts the probe with these arguments; started() tells whether it did.
+  explicit ChildProcess(const std::vector<std::string>& arguments);
+  // Ends its input and waits for it.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const;
+  bool send(std::string_view bytes);
+  void endInput();
+  // Its output up to and with the next line feed; what is left at the end; empty after it.
+  std::string readLine();
+  std::string readToEnd();
+  // Its exit status once it has ended; -1 when it ended otherwise or never started.
+  int wait();
+
+ private:
+  // Each platform's own: what one call moves, 0 at the end or on a failure.
+  std::size_t writeSome(std::string_view bytes);
+  std::size_t readSome(char* into, std::size_t size);
+
+  struct Pipes;
+  std::unique_ptr<Pipes> pipes_;
+  std::string pending_;
+};
+
+}  // namespace quern::testing_process

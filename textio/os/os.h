@@ -1,0 +1,136 @@
+#pragma once
+
+// What the program asks of the operating system, and what every platform promises. Each
+// platform's file beside this one (posix_os.cpp, windows_os.cpp) keeps these promises in the same
+// steps under the same names, and one suite of tests (os_contract_test.cpp) holds each of them
+// to every promise written here. Tests wrap the layer to inject one fault
+// (testing/failing_os.h) or replace it (testing/fake_os.h).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quern {
+
+// The standard streams the program works on; it never opens a console of its own.
+enum class Stream { Input, Output };
+
+// Why a call failed, in the program's terms: only the kinds that a caller acts on. Each platform
+// maps its own codes to these in one function of its own file.
+enum class OsError {
+  None,
+  InUse,     // another program holds the file
+  NotFound,  // nothing usable at the name: absent, or not a regular file where one is wanted
+  Refused,   // no permission, a read-only medium, a directory in the way, a name that keeps
+             // changing under the run
+  Other,
+};
+
+// A call's outcome: the bytes it moved, or why it failed with the platform's own code kept for
+// whoever debugs it.
+struct OsResult {
+  std::size_t count = 0;
+  OsError error = OsError::None;
+  int native = 0;
+
+  bool ok() const { return error == OsError::None; }
+};
+
+// An open file. Only the platform layer that made it knows what the token stands for.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(std::intptr_t token) : token_(token) {}
+
+  bool valid() const { return token_ != kNone; }
+  std::intptr_t token() const { return token_; }
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t token_ = kNone;
+};
+
+// Promises of every implementation:
+// - A call interrupted by a signal is resumed; a stream left non-blocking by whoever started the
+//   program is waited for. Neither is ever a failure.
+// - Bytes pass unchanged: no line ends or code pages are translated, on streams or files.
+// - A file the layer opens is never one of the standard streams, even when one was closed.
+class Os {
+ public:
+  virtual ~Os() = default;
+
+  // Reads what one call delivers, at most into.size() bytes; count 0 is the end of input (also
+  // when the writer of a pipe has gone).
+  virtual OsResult read(Stream from, std::span<char> into) = 0;
+  // Writes all of bytes; a count below the size comes with an error.
+  virtual OsResult write(Stream to, std::span<const char> bytes) = 0;
+  // Whether the stream is there to use: false when the program was started without it or with it
+  // closed.
+  virtual bool isOpen(Stream stream) = 0;
+  // An interactive console, where a person types and waits for answers.
+  virtual bool isInteractive(Stream stream) = 0;
+
+  // Replaces what is at the name with a new, empty regular file, held for exclusive use until it
+  // is closed: while it is held, every other program that asks for it the way its platform's
+  // programs do (a lock or a lease on POSIX systems, any open on Windows) is refused. The name is
+  // taken as given, relative to the current directory.
+  // - Nothing there: the file is created.
+  // - A regular file another program holds (a lock of any kind, a lease, an open without
+  //   sharing): InUse, and nothing is deleted or written.
+  // - A regular file, or a symbolic link: deleted (a link itself, never what it leads to) and
+  //   the file created anew.
+  // - A regular file that cannot be deleted: opened and kept, to be emptied before its first
+  //   record, if this user may write it and no other name leads to it; otherwise Refused.
+  // - A directory: Refused, and left as it is. A missing folder in the name: NotFound.
+  // - A name that keeps leading to something else while the call works: Refused.
+  // - Anything else this user cannot open and hold: Refused, and left as it is.
+  // Why this is safe, kept by each platform in the same steps (create the file, else clear the
+  // name, then hold and confirm), whose comments cite these by number:
+  // 1. A file is written only when this run created it (exclusively, never through a link) or
+  //    kept it (5), holds it, and has found after taking the hold that the name leads to it and
+  //    no other name does.
+  // 2. A name is deleted only while this run holds the very file the name leads to, found so
+  //    after the hold was taken. Every run holds before it deletes, so runs never delete each
+  //    other's files, and a file another program holds is never deleted.
+  // 3. A link is deleted only while the name leads to that very link (where the platform cannot
+  //    hold a link, just before the deletion); the link goes, never what it leads to.
+  // 4. When the name leads elsewhere than what was opened, nothing is deleted or written: the
+  //    run starts over, and gives up with Refused after a few tries.
+  // 5. A regular file that cannot be deleted is kept only when this user may write it and no
+  //    other name leads to it.
+  // 6. What this user can neither open nor hold is never deleted: who holds it cannot be known.
+  virtual OsResult createHeldFile(const char* name, FileHandle* file) = 0;
+  // Moves the position where the next writeFile goes.
+  virtual OsResult seek(FileHandle file, std::int64_t offset) = 0;
+  virtual OsResult writeFile(FileHandle file, std::span<const char> bytes) = 0;
+  // Cuts the file to length zero and moves the position to its start.
+  virtual OsResult truncate(FileHandle file) = 0;
+  // Closes the handle even when it reports a failure.
+  virtual OsResult close(FileHandle file) = 0;
+
+  // Opens a regular file for reading; a symbolic link to one will do. NotFound, without opening
+  // anything, when the name leads to no regular file (a directory, a device, a FIFO); Refused
+  // when it may not be read now (no permission, or another program holds it).
+  virtual OsResult openRegularFile(const char* name, FileHandle* file) = 0;
+  // As read: count 0 is the end of the file.
+  virtual OsResult readFile(FileHandle file, std::span<char> into) = 0;
+
+  // The directories of the search path PATH, in order, as this platform's command search reads
+  // it: separated by ':' on POSIX systems; on Windows by ';', with double quotes removed (a
+  // quoted entry may hold a ';'). Empty entries are left out. PATH is read at each call.
+  virtual std::vector<std::string> pathDirectories() = 0;
+  // What joins a directory and a name in it.
+  virtual char directorySeparator() const = 0;
+};
+
+// The operating system the program runs on; the build picks its file.
+Os& systemOs();
+
+// Settings that belong to the whole process, made once by main before the run: a closed pipe or
+// a size limit shows as a failed write instead of ending the process, and the system shows no
+// dialog box of its own for a failure.
+void prepareProcess();
+
+}  // namespace quern

@@ -1,0 +1,242 @@
+// What every platform's layer promises in os.h, against the real system: the same suite runs on
+// POSIX systems and, as a Windows program, under wine. What a platform cannot show a test (a link
+// that wine cannot make) is skipped with the reason.
+#include <array>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "testing/child_process.h"
+#include "testing/file_helpers.h"
+#include "textio/os/os.h"
+
+namespace quern {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_files::readFile;
+using testing_files::ScratchDir;
+using testing_files::writeFile;
+using testing_process::ChildProcess;
+
+std::span<const char> bytesOf(std::string_view text) {
+  return {text.data(), text.size()};
+}
+
+// Makes a symbolic link, or says why the test cannot.
+bool madeLink(const fs::path& target, const fs::path& link, std::string* why) {
+  std::error_code cannot;
+  fs::create_symlink(target, link, cannot);
+  // wine answers that it made the link, and makes nothing.
+  if (!cannot && fs::is_symlink(link)) return true;
+  *why = cannot ? cannot.message() : "the system made no link";
+  return false;
+}
+
+class ReplacingOpen : public testing::Test {
+ protected:
+  // Opens the report's name and writes the text into the held file.
+  OsResult replaceWith(std::string_view text) {
+    const OsResult opened = os.createHeldFile(name.c_str(), &file);
+    if (!opened.ok()) return opened;
+    return os.writeFile(file, bytesOf(text));
+  }
+  void TearDown() override {
+    if (file.valid()) {
+      EXPECT_TRUE(os.close(file).ok());
+    }
+  }
+
+  Os& os = systemOs();
+  ScratchDir dir;
+  fs::path path = dir.path() / "Quernlog.txt";
+  std::string name = path.string();
+  FileHandle file;
+};
+
+TEST_F(ReplacingOpen, CreatesAnEmptyFileThatOnlyThisRunHolds) {
+  ASSERT_TRUE(os.createHeldFile(name.c_str(), &file).ok());
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(fs::file_size(path), 0U);
+
+  FileHandle second;
+  const OsResult again = os.createHeldFile(name.c_str(), &second);
+  EXPECT_EQ(again.error, OsError::InUse);
+  EXPECT_FALSE(second.valid());
+  ASSERT_TRUE(os.writeFile(file, bytesOf("mine")).ok());
+  ASSERT_TRUE(os.close(file).ok());
+  file = FileHandle();
+  EXPECT_EQ(readFile(path), "mine");
+}
+
+TEST_F(ReplacingOpen, ReplacesARegularFileAndNeverWritesIntoIt) {
+  writeFile(path, "old report");
+  // A second name keeps the old file in sight: it must keep its bytes.
+  std::error_code cannot;
+  fs::create_hard_link(path, dir.path() / "kept.txt", cannot);
+  ASSERT_TRUE(replaceWith("new").ok());
+  ASSERT_TRUE(os.close(file).ok());
+  file = FileHandle();
+  EXPECT_EQ(readFile(path), "new");
+  if (!cannot) {
+    EXPECT_EQ(readFile(dir.path() / "kept.txt"), "old report");
+  }
+}
+
+TEST_F(ReplacingOpen, ReplacesASymbolicLinkAndLeavesWhatItLeadsTo) {
+  const fs::path target = dir.path() / "precious.txt";
+  writeFile(target, "precious");
+  std::string why;
+  if (!madeLink(target, path, &why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(replaceWith("new").ok());
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(readFile(target), "precious");
+}
+
+TEST_F(ReplacingOpen, LeavesADirectoryAtTheNameAndIsRefused) {
+  fs::create_directory(path);  // empty: the easiest kind to delete by mistake
+  EXPECT_EQ(replaceWith("new").error, OsError::Refused);
+  EXPECT_FALSE(file.valid());
+  EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(ReplacingOpen, AMissingFolderIsNotFound) {
+  name = (dir.path() / "missing" / "Quernlog.txt").string();
+  EXPECT_EQ(replaceWith("new").error, OsError::NotFound);
+  EXPECT_FALSE(file.valid());
+}
+
+TEST_F(ReplacingOpen, AFileAnotherProcessHoldsIsInUseAndStaysAsItWas) {
+  ChildProcess holder({"hold", name});
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.readLine(), "held\n");
+
+  EXPECT_EQ(replaceWith("new").error, OsError::InUse);
+  EXPECT_FALSE(file.valid());
+
+  holder.endInput();
+  EXPECT_EQ(holder.wait(), 0);
+  EXPECT_EQ(readFile(path), "held by the probe\n");  // the holder's file, whole
+  ASSERT_TRUE(replaceWith("new").ok());                // and once let go, it is replaced
+}
+
+TEST_F(ReplacingOpen, AnotherProcessFindsTheFileHeld) {
+  ASSERT_TRUE(replaceWith("mine").ok());
+  ChildProcess other({"hold", name});
+  ASSERT_TRUE(other.started());
+  EXPECT_EQ(other.readLine(), "refused\n");
+  EXPECT_EQ(other.wait(), 1);
+  ASSERT_TRUE(os.close(file).ok());
+  file = FileHandle();
+  EXPECT_EQ(readFile(path), "mine");
+}
+
+TEST_F(ReplacingOpen, SeekPlacesTheNextWriteAndTruncateStartsOver) {
+  ASSERT_TRUE(replaceWith("abcdef").ok());
+  ASSERT_TRUE(os.seek(file, 2).ok());
+  ASSERT_TRUE(os.writeFile(file, bytesOf("ZZ")).ok());
+  ASSERT_TRUE(os.truncate(file).ok());
+  // The position is back at the start: no gap of zero bytes before the next write.
+  ASSERT_TRUE(os.writeFile(file, bytesOf("xy")).ok());
+  ASSERT_TRUE(os.close(file).ok());
+  file = FileHandle();
+  EXPECT_EQ(readFile(path), "xy");
+}
+
+TEST_F(ReplacingOpen, BytesReachTheFileUnchanged) {
+  const std::string bytes("line\r\nlone LF\nlone CR\r\x1a\0\xff end", 32);
+  ASSERT_TRUE(replaceWith(bytes).ok());
+  ASSERT_TRUE(os.close(file).ok());
+  file = FileHandle();
+  EXPECT_EQ(readFile(path), bytes);
+}
+
+// Opening a file to read, as the error texts are looked for.
+class ReadingOpen : public testing::Test {
+ protected:
+  // What opening the name gives, and the file's bytes when it opened.
+  OsResult open(const fs::path& at, std::string* content) {
+    FileHandle file;
+    const OsResult opened = os.openRegularFile(at.string().c_str(), &file);
+    if (!opened.ok()) return opened;
+    std::array<char, 64> buffer{};
+    for (;;) {
+      const OsResult got = os.readFile(file, buffer);
+      if (!got.ok() || got.count == 0) break;
+      content->append(buffer.data(), got.count);
+    }
+    EXPECT_TRUE(os.close(file).ok());
+    return opened;
+  }
+
+  Os& os = systemOs();
+  ScratchDir dir;
+};
+
+TEST_F(ReadingOpen, ARegularFileIsReadWhole) {
+  writeFile(dir.path() / "texts", "QUERN\r\nTEXTS\n");
+  std::string content;
+  ASSERT_TRUE(open(dir.path() / "texts", &content).ok());
+  EXPECT_EQ(content, "QUERN\r\nTEXTS\n");
+}
+
+TEST_F(ReadingOpen, NothingRegularIsNotFound) {
+  fs::create_directory(dir.path() / "a directory");
+  for (const fs::path& at :
+       {dir.path() / "absent", dir.path() / "a directory", dir.path() / "absent" / "texts"}) {
+    SCOPED_TRACE(at.string());
+    std::string content;
+    EXPECT_EQ(open(at, &content).error, OsError::NotFound);
+  }
+}
+
+TEST_F(ReadingOpen, ALinkToARegularFileWillDo) {
+  writeFile(dir.path() / "texts", "words");
+  std::string why;
+  if (!madeLink(dir.path() / "texts", dir.path() / "link", &why)) GTEST_SKIP() << why;
+  std::string content;
+  ASSERT_TRUE(open(dir.path() / "link", &content).ok());
+  EXPECT_EQ(content, "words");
+}
+
+TEST_F(ReadingOpen, AFileAnotherProcessHoldsIsRefusedOrReadAsItIs) {
+  // A hold on POSIX systems does not stop a reader; on Windows it does.
+  const fs::path path = dir.path() / "texts";
+  ChildProcess holder({"hold", path.string()});
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.readLine(), "held\n");
+  std::string content;
+  const OsResult opened = open(path, &content);
+  if (opened.ok()) {
+    EXPECT_EQ(content, "held by the probe\n");
+  } else {
+    EXPECT_EQ(opened.error, OsError::Refused);
+  }
+}
+
+TEST(Streams, BytesPassBothWaysUnchangedAndAPipeIsNoConsole) {
+  ChildProcess copier({"copy"});
+  ASSERT_TRUE(copier.started());
+  const std::string bytes("5\r\n3\nlone CR\r\x1a after Ctrl+Z\0\xff\n", 31);
+  ASSERT_TRUE(copier.send(bytes));
+  copier.endInput();  // the writer gone is the end of input
+  EXPECT_EQ(copier.readToEnd(), bytes + "not interactive\n");
+  EXPECT_EQ(copier.wait(), 0);
+}
+
+TEST(Streams, InputArrivesAsItIsWrittenAndIsNotWaitedFor) {
+  // A read delivers what is there; it does not wait for more to fill its buffer.
+  ChildProcess copier({"copy"});
+  ASSERT_TRUE(copier.started());
+  ASSERT_TRUE(copier.send("5\n"));
+  EXPECT_EQ(copier.readLine(), "5\n");
+  ASSERT_TRUE(copier.send("3\n"));
+  EXPECT_EQ(copier.readLine(), "3\n");
+}
+
+}  // namespace
+}  // namespace quern

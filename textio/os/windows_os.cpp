@@ -1,0 +1,474 @@
+// The operating system on Windows: the only file that speaks to it. Its steps and names follow
+// posix_os.cpp beside it, so that the two can be read side by side. Names are UTF-8 inside the
+// program and wide characters at the system's door.
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "textio/os/os.h"
+#include "textio/os/path_list.h"
+
+namespace quern {
+namespace {
+
+// A name that keeps changing under the run gives up after this many tries (invariant 4).
+constexpr int kCreateAttempts = 16;
+// What one ReadFile or WriteFile call may move.
+constexpr std::size_t kMaxTransfer = 1U << 30U;
+
+// What a failed call was doing: one code means different things to different calls.
+enum class Call {
+  Open,      // opening the report's name
+  Hold,      // taking or looking for a hold
+  OpenRead,  // opening a file to read it
+  Transfer,  // reading, writing, positioning, cutting, closing, deleting
+};
+
+// The one place where a Windows error code becomes one of the program's kinds of failure.
+OsError kindOf(DWORD error, Call call) {
+  switch (error) {
+    case ERROR_SUCCESS:
+      return OsError::None;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      // A file another program holds cannot be read now: as good as one we may not read.
+      return call == Call::OpenRead ? OsError::Refused : OsError::InUse;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return OsError::NotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_DELETE_PENDING:
+    case ERROR_CANT_ACCESS_FILE:
+    case ERROR_CANT_RESOLVE_FILENAME:
+    case ERROR_DIR_NOT_EMPTY:
+      return OsError::Refused;
+    default:
+      return OsError::Other;
+  }
+}
+
+OsResult failed(DWORD error, Call call, std::size_t count = 0) {
+  return {count, kindOf(error, call), static_cast<int>(error)};
+}
+
+OsResult failedAs(OsError kind) {
+  return {0, kind, 0};
+}
+
+bool usable(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+HANDLE handleOf(Stream stream) {
+  return ::GetStdHandle(stream == Stream::Input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
+}
+
+HANDLE handleOf(FileHandle file) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the token is the handle, made by this file
+  return reinterpret_cast<HANDLE>(file.token());
+}
+
+FileHandle tokenOf(HANDLE handle) {
+  return FileHandle(reinterpret_cast<std::intptr_t>(handle));
+}
+
+void closeQuietly(HANDLE handle) {
+  if (usable(handle)) (void)::CloseHandle(handle);
+}
+
+// The name in the system's wide characters; false for bytes that are not UTF-8.
+bool widened(const char* name, std::wstring* wide) {
+  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
+  if (length <= 0) return false;
+  wide->assign(static_cast<std::size_t>(length), L'\0');
+  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide->data(), length) !=
+      length) {
+    return false;
+  }
+  wide->pop_back();  // the terminator the count included
+  return true;
+}
+
+std::string narrowed(const std::wstring& wide) {
+  const int wideLength = static_cast<int>(std::min<std::size_t>(wide.size(), INT_MAX));
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  (void)::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr,
+                              nullptr);
+  return utf8;
+}
+
+DWORD transferSize(std::size_t bytes) {
+  return static_cast<DWORD>(std::min(bytes, kMaxTransfer));
+}
+
+OsResult readSome(HANDLE handle, std::span<char> into) {
+  DWORD got = 0;
+  if (::ReadFile(handle, into.data(), transferSize(into.size()), &got, nullptr) != 0) return {got};
+  const DWORD error = ::GetLastError();
+  // A pipe whose writer has gone, and a file read past its end, have simply ended.
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
+  return failed(error, Call::Transfer);
+}
+
+OsResult writeAll(HANDLE handle, std::span<const char> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD wrote = 0;
+    if (::WriteFile(handle, bytes.data() + done, transferSize(bytes.size() - done), &wrote,
+                    nullptr) == 0) {
+      return failed(::GetLastError(), Call::Transfer, done);
+    }
+    if (wrote == 0) return {done, OsError::Other, 0};
+    done += wrote;
+  }
+  return {done};
+}
+
+OsResult seekTo(HANDLE handle, std::int64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = offset;
+  if (::SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) == 0) {
+    return failed(::GetLastError(), Call::Transfer);
+  }
+  return {};
+}
+
+// Opens the name itself without sharing, never what a symbolic link or junction there leads
+// to: while the handle is open no other program may open or delete what it opened.
+HANDLE openName(const std::wstring& name, DWORD access, DWORD disposition) {
+  return ::CreateFileW(
+      name.c_str(), access, 0, nullptr, disposition,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Creates the file at the name, which must be free.
+HANDLE createNew(const std::wstring& name) {
+  return openName(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+}
+
+// Opens what is at the name with as much access as this user has: to delete and write, else to
+// delete, else to write. Sets *writable for the first and the last.
+HANDLE openExisting(const std::wstring& name, bool* writable) {
+  constexpr DWORD kWrite = GENERIC_READ | GENERIC_WRITE;
+  for (const DWORD access :
+       {DWORD{DELETE | kWrite}, DWORD{DELETE | FILE_READ_ATTRIBUTES}, kWrite}) {
+    *writable = (access & GENERIC_WRITE) != 0;
+    const HANDLE handle = openName(name, access, OPEN_EXISTING);
+    if (usable(handle) || ::GetLastError() != ERROR_ACCESS_DENIED) return handle;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+BY_HANDLE_FILE_INFORMATION infoOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(handle, &info) == 0) info.dwFileAttributes = 0;
+  return info;
+}
+
+// Windows marks symbolic links and junctions as reparse points; a handle opened on one with
+// FILE_FLAG_OPEN_REPARSE_POINT is the link itself.
+bool isLink(HANDLE handle) {
+  return (infoOf(handle).dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool isDirectory(HANDLE handle) {
+  return (infoOf(handle).dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !isLink(handle);
+}
+
+// Whether the open handle is a file on a disk, not a directory, a device or a link.
+bool diskFile(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
+  constexpr DWORD kNotAFile =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
+  return ::GetFileType(handle) == FILE_TYPE_DISK && (info.dwFileAttributes & kNotAFile) == 0;
+}
+
+// Holds a file found at the name: opened without sharing, it has been held since it was opened.
+OsResult holdExisting(HANDLE /*handle*/) {
+  return {};
+}
+
+// Holds a file to write: opened without sharing, it has been held since it was opened.
+OsResult holdExclusive(HANDLE /*handle*/) {
+  return {};
+}
+
+// Where an open handle or folder is on its volume, as the system names it once every link on
+// the way is followed; empty when the system cannot tell.
+std::wstring finalPathOf(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_NONE);
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.assign(length, L'\0');
+  }
+}
+
+// Where the name leads once every link on the way to its folder is followed, the name's own last
+// part left as it is, and the folder's volume; empty when the system cannot tell.
+std::wstring finalPathOfName(const std::wstring& name, DWORD* volume) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    wchar_t* last = nullptr;
+    const DWORD length =
+        ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), &last);
+    if (length == 0 || last == nullptr) return {};
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.assign(length, L'\0');
+  }
+  const std::size_t slash = full.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return {};
+  std::wstring folderName = full.substr(0, slash + 1);  // a drive's root keeps its backslash
+  const HANDLE folder = ::CreateFileW(folderName.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (!usable(folder)) return {};
+  std::wstring path = finalPathOf(folder);
+  *volume = infoOf(folder).dwVolumeSerialNumber;
+  closeQuietly(folder);
+  if (path.empty()) return {};
+  if (path.back() != L'\\') path += L'\\';
+  return path + full.substr(slash + 1);
+}
+
+// Whether the name leads to the open file itself (or link), and, with onlyName, whether that is
+// a file on a disk no other name leads to. The whole path is compared as Windows compares
+// names, so a link the system does not mark (wine's view of a POSIX link) is seen through.
+// Anything that cannot be asked counts as no.
+bool nameLeadsTo(HANDLE handle, const std::wstring& name, bool onlyName) {
+  const BY_HANDLE_FILE_INFORMATION info = infoOf(handle);
+  if (onlyName && (!diskFile(handle, info) || info.nNumberOfLinks != 1)) return false;
+  DWORD volume = 0;
+  const std::wstring atName = finalPathOfName(name, &volume);
+  const std::wstring own = finalPathOf(handle);
+  if (atName.empty() || own.empty() || volume != info.dwVolumeSerialNumber) return false;
+  return ::CompareStringOrdinal(own.data(), static_cast<int>(own.size()), atName.data(),
+                                static_cast<int>(atName.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Deletes what the handle opened when the handle closes. (The immediate, POSIX-style deletion
+// of newer Windows is not used: wine's server fails under several at once.)
+OsResult deleteName(HANDLE handle) {
+  FILE_DISPOSITION_INFO atClose{};
+  atClose.DeleteFile = TRUE;
+  if (::SetFileInformationByHandle(handle, FileDispositionInfo, &atClose, sizeof atClose) == 0) {
+    return failed(::GetLastError(), Call::Transfer);
+  }
+  return {};
+}
+
+// What clearing the report's name found, and so what the run does next.
+enum class AtName {
+  Gone,     // nothing is there any more, or the name led elsewhere: create the file anew
+  Keep,     // a file that could not be deleted, held: the one to use
+  Held,     // another program holds the file
+  Refused,  // it stays, and the run cannot go on
+};
+
+struct Cleared {
+  AtName found = AtName::Gone;
+  HANDLE kept = INVALID_HANDLE_VALUE;  // with Keep
+  OsResult why;                        // with Refused
+};
+
+Cleared cleared(AtName found, HANDLE handle = INVALID_HANDLE_VALUE) {
+  closeQuietly(handle);  // a deletion asked for takes effect here
+  return {.found = found, .kept = INVALID_HANDLE_VALUE, .why = {}};
+}
+
+Cleared refused(OsResult why, HANDLE handle = INVALID_HANDLE_VALUE) {
+  closeQuietly(handle);
+  return {.found = AtName::Refused, .kept = INVALID_HANDLE_VALUE, .why = why};
+}
+
+// Clears the name of what stands there, keeping invariants 2 to 6 of os.h.
+Cleared clearName(const std::wstring& name) {
+  bool writable = false;
+  const HANDLE existing = openExisting(name, &writable);
+  if (!usable(existing)) {
+    const OsResult opened = failed(::GetLastError(), Call::Open);
+    if (opened.error == OsError::NotFound) return cleared(AtName::Gone);  // gone meanwhile
+    if (opened.error == OsError::InUse) return cleared(AtName::Held);     // opened elsewhere
+    return refused(opened);                                               // 6
+  }
+  if (const OsResult held = holdExisting(existing); !held.ok()) {
+    if (held.error == OsError::InUse) return cleared(AtName::Held, existing);
+    return refused(held, existing);
+  }
+  if (!nameLeadsTo(existing, name, /*onlyName=*/false))
+    return cleared(AtName::Gone, existing);  // 4
+  if (isDirectory(existing)) return refused(failedAs(OsError::Refused), existing);
+  const OsResult deleted = deleteName(existing);  // 2, 3
+  if (deleted.ok()) return cleared(AtName::Gone, existing);
+  if (!writable || !nameLeadsTo(existing, name, /*onlyName=*/true)) {
+    return refused(deleted, existing);  // 5
+  }
+  return {.found = AtName::Keep, .kept = existing, .why = {}};
+}
+
+// The last steps before a file is written: hold it, and confirm the name still leads to it
+// alone (invariant 1).
+OsResult holdToWrite(HANDLE handle, const std::wstring& name, FileHandle* file) {
+  if (const OsResult held = holdExclusive(handle); !held.ok()) {
+    closeQuietly(handle);
+    return held;
+  }
+  if (!nameLeadsTo(handle, name, /*onlyName=*/true)) {
+    closeQuietly(handle);
+    return failedAs(OsError::InUse);
+  }
+  *file = tokenOf(handle);
+  return {};
+}
+
+class WindowsOs final : public Os {
+ public:
+  OsResult read(Stream from, std::span<char> into) override {
+    return readSome(handleOf(from), into);
+  }
+
+  OsResult write(Stream to, std::span<const char> bytes) override {
+    return writeAll(handleOf(to), bytes);
+  }
+
+  bool isOpen(Stream stream) override {
+    const HANDLE handle = handleOf(stream);
+    if (!usable(handle)) return false;
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD type = ::GetFileType(handle);
+    if (type == FILE_TYPE_UNKNOWN) return ::GetLastError() == ERROR_SUCCESS;
+    if (type != FILE_TYPE_DISK || stream != Stream::Input) return true;
+    // wine hands a program started with its input closed a handle that looks like a file but
+    // cannot be read; a read of no bytes tells, and leaves a real file as it was.
+    char none = 0;
+    DWORD moved = 0;
+    return ::ReadFile(handle, &none, 0, &moved, nullptr) != 0;
+  }
+
+  bool isInteractive(Stream stream) override {
+    DWORD mode = 0;
+    return ::GetConsoleMode(handleOf(stream), &mode) != 0;
+  }
+
+  OsResult createHeldFile(const char* name, FileHandle* file) override {
+    std::wstring wide;
+    if (!widened(name, &wide)) return failedAs(OsError::Refused);
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+      if (const HANDLE created = createNew(wide); usable(created)) {
+        return holdToWrite(created, wide, file);
+      }
+      if (const DWORD error = ::GetLastError();
+          error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+        return failed(error, Call::Open);
+      }
+      const Cleared found = clearName(wide);
+      switch (found.found) {
+        case AtName::Gone:
+          continue;
+        case AtName::Keep:
+          return holdToWrite(found.kept, wide, file);
+        case AtName::Held:
+          return failedAs(OsError::InUse);
+        case AtName::Refused:
+          return found.why.ok() ? failedAs(OsError::Refused) : found.why;
+      }
+    }
+    return failedAs(OsError::Refused);
+  }
+
+  OsResult seek(FileHandle file, std::int64_t offset) override {
+    return seekTo(handleOf(file), offset);
+  }
+
+  OsResult writeFile(FileHandle file, std::span<const char> bytes) override {
+    return writeAll(handleOf(file), bytes);
+  }
+
+  OsResult truncate(FileHandle file) override {
+    if (const OsResult moved = seekTo(handleOf(file), 0); !moved.ok()) return moved;
+    if (::SetEndOfFile(handleOf(file)) == 0) return failed(::GetLastError(), Call::Transfer);
+    return {};
+  }
+
+  OsResult close(FileHandle file) override {
+    if (::CloseHandle(handleOf(file)) == 0) return failed(::GetLastError(), Call::Transfer);
+    return {};
+  }
+
+  // Looks before it opens, so a directory or a device at the name is never opened, and
+  // confirms afterwards that what it opened is a file on a disk.
+  OsResult openRegularFile(const char* name, FileHandle* file) override {
+    std::wstring wide;
+    if (!widened(name, &wide)) return failedAs(OsError::NotFound);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+      return failedAs(OsError::NotFound);
+    }
+    const HANDLE opened =
+        ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (!usable(opened)) return failed(::GetLastError(), Call::OpenRead);
+    if (!diskFile(opened, infoOf(opened))) {
+      closeQuietly(opened);
+      return failedAs(OsError::Other);
+    }
+    *file = tokenOf(opened);
+    return {};
+  }
+
+  OsResult readFile(FileHandle file, std::span<char> into) override {
+    return readSome(handleOf(file), into);
+  }
+
+  std::vector<std::string> pathDirectories() override {
+    std::wstring value(1, L'\0');
+    for (;;) {
+      const DWORD length =
+          ::GetEnvironmentVariableW(L"PATH", value.data(), static_cast<DWORD>(value.size()));
+      if (length == 0) return {};
+      if (length < value.size()) {
+        value.resize(length);
+        break;
+      }
+      value.assign(length, L'\0');  // the size asked for includes the terminator
+    }
+    return splitPathList(narrowed(value), ';', PathQuotes::Group);
+  }
+
+  char directorySeparator() const override { return '\\'; }
+};
+}  // namespace
+
+Os& systemOs() {
+  static WindowsOs os;
+  return os;
+}
+
+void prepareProcess() {
+  // A failure is the program's to report: the system shows no dialog box of its own.
+  (void)::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+}
+
+}  // namespace quern
