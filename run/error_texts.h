@@ -7,8 +7,8 @@
 //   line=TEXT       opens the location line, before the line number
 //   file=TEXT       stands between the line number and the source file's name
 //   # ...           a comment; empty lines are passed over
-// Every key must be there exactly once. Only printable ASCII and LF or CR LF line ends are allowed, and
-// the file must be a regular file of at most 8192 bytes; anything else makes it unusable.
+// Every key must be there exactly once. Only printable ASCII and LF or CR LF line ends are allowed,
+// and the file must be a regular file of at most 8192 bytes; anything else makes it unusable.
 
 #include <array>
 #include <cstddef>

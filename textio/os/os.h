@@ -2,9 +2,9 @@
 
 // What the program asks of the operating system, and what every platform promises. Each
 // platform's file beside this one (posix_os.cpp, windows_os.cpp) keeps these promises in the same
-// steps under the same names, and one suite of tests (os_contract_test.cpp) holds each of them
-// to every promise written here. Tests wrap the layer to inject one fault
-// (testing/failing_os.h) or replace it (testing/fake_os.h).
+// steps under the same names, the replacing open's steps shared (replacing_open.h), and one suite
+// of tests (os_contract_test.cpp) holds each of them to every promise written here. Tests wrap the
+// layer to inject one fault (testing/failing_os.h) or replace it (testing/fake_os.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -86,8 +86,8 @@ class Os {
   // - A directory: Refused, and left as it is. A missing folder in the name: NotFound.
   // - A name that keeps leading to something else while the call works: Refused.
   // - Anything else this user cannot open and hold: Refused, and left as it is.
-  // Why this is safe, kept by each platform in the same steps (create the file, else clear the
-  // name, then hold and confirm), whose comments cite these by number:
+  // Why this is safe, kept in the steps of replacing_open.h, which every platform takes with
+  // calls of its own, and whose comments cite these by number:
   // 1. A file is written only when this run created it (exclusively, never through a link) or
   //    kept it (5), holds it, and has found after taking the hold that the name leads to it and
   //    no other name does.

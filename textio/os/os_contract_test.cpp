@@ -2,10 +2,12 @@
 // POSIX systems and, as a Windows program, under wine. What a platform cannot show a test (a link
 // that wine cannot make) is skipped with the reason.
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -121,7 +123,7 @@ TEST_F(ReplacingOpen, AFileAnotherProcessHoldsIsInUseAndStaysAsItWas) {
   holder.endInput();
   EXPECT_EQ(holder.wait(), 0);
   EXPECT_EQ(readFile(path), "held by the probe\n");  // the holder's file, whole
-  ASSERT_TRUE(replaceWith("new").ok());                // and once let go, it is replaced
+  ASSERT_TRUE(replaceWith("new").ok());              // and once let go, it is replaced
 }
 
 TEST_F(ReplacingOpen, AnotherProcessFindsTheFileHeld) {
@@ -133,6 +135,45 @@ TEST_F(ReplacingOpen, AnotherProcessFindsTheFileHeld) {
   ASSERT_TRUE(os.close(file).ok());
   file = FileHandle();
   EXPECT_EQ(readFile(path), "mine");
+}
+
+TEST_F(ReplacingOpen, ANameSwappedUnderItNeverLeadsItIntoAnotherFile) {
+  // Another process keeps moving a second name of a precious file onto the report's name: each
+  // open may be refused or see its own file replaced, but never writes or keeps the precious one.
+  const fs::path precious = dir.path() / "precious.txt";
+  const fs::path planted = dir.path() / "planted";
+  writeFile(precious, "precious");
+  std::error_code cannot;
+  fs::create_hard_link(precious, planted, cannot);
+  if (cannot) GTEST_SKIP() << "no second name can be made: " << cannot.message();
+  fs::remove(planted);
+
+  std::atomic<bool> stop = false;
+  std::atomic<int> swaps = 0;
+  std::thread swapper([&] {
+    while (!stop) {
+      std::error_code ignored;
+      fs::create_hard_link(precious, planted, ignored);
+      fs::rename(planted, path, ignored);
+      if (!ignored) ++swaps;
+      fs::remove(planted, ignored);
+    }
+  });
+  // Enough runs that many of them meet a swap; the thread may start late.
+  for (int run = 0; run < 200 || (swaps < 100 && run < 100000); ++run) {
+    const OsResult opened = replaceWith("ours");
+    if (opened.ok()) {
+      ASSERT_TRUE(os.close(file).ok());
+      file = FileHandle();
+    } else {
+      EXPECT_TRUE(opened.error == OsError::InUse || opened.error == OsError::Refused)
+          << static_cast<int>(opened.error);
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(swaps, 0);
+  EXPECT_EQ(readFile(precious), "precious");
 }
 
 TEST_F(ReplacingOpen, SeekPlacesTheNextWriteAndTruncateStartsOver) {

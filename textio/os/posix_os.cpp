@@ -12,22 +12,17 @@
 
 #include "textio/os/os.h"
 #include "textio/os/path_list.h"
+#include "textio/os/replacing_open.h"
 
 namespace quern {
 namespace {
 
-constexpr int kFirstPrivateFd = 3;
-// A name that keeps changing under the run gives up after this many tries (invariant 4).
-constexpr int kCreateAttempts = 16;
-constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+using replacing::Call;
 
-// What a failed call was doing: one code means different things to different calls.
-enum class Call {
-  Open,      // opening the report's name
-  Hold,      // taking or looking for a lock
-  OpenRead,  // opening a file to read it
-  Transfer,  // reading, writing, positioning, cutting, closing, deleting
-};
+constexpr int kFirstPrivateFd = 3;
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// A new file may be read and written by all that the user's umask allows.
+constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
 
 // The one place where an errno becomes one of the program's kinds of failure.
 OsError kindOf(int error, Call call) {
@@ -144,26 +139,6 @@ int openName(const char* name, int flags, mode_t mode = 0) {
   return keepAboveStandard(openRetrying(name, flags | kOpenFlags, mode));
 }
 
-// Creates the file at the name, which must be free: a link planted there is not followed.
-int createNew(const char* name) {
-  return openName(name, O_RDWR | O_CREAT | O_EXCL, 0666);
-}
-
-// Opens what is at the name with as much access as this user has: reading and writing, else
-// writing, else reading. A symbolic link is opened as itself, to be looked at, never through.
-int openExisting(const char* name, bool* writable) {
-  for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
-    *writable = access != O_RDONLY;
-    if (const int fd = openName(name, access); fd >= 0) return fd;
-    if (errno == ELOOP) {
-      *writable = false;
-      return openName(name, O_PATH);
-    }
-    if (errno != EACCES && errno != EISDIR) return -1;
-  }
-  return -1;
-}
-
 struct stat statOf(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) info.st_mode = 0;
@@ -172,10 +147,6 @@ struct stat statOf(int fd) {
 
 bool isLink(int fd) {
   return S_ISLNK(statOf(fd).st_mode);
-}
-
-bool isDirectory(int fd) {
-  return S_ISDIR(statOf(fd).st_mode);
 }
 
 // The two kinds of hold other programs take: flock, and record locks (fcntl, lockf and
@@ -194,106 +165,77 @@ struct flock wholeFile(short type) {
   return range;
 }
 
-// Holds a file found at the name, as far as this user's access allows: flock, and a look for
-// record locks, since taking one needs write access. A link cannot be held.
-OsResult holdExisting(int fd) {
-  if (isLink(fd)) return {};
-  if (const OsResult flocked = takeFlock(fd); !flocked.ok()) return flocked;
-  struct flock range = wholeFile(F_WRLCK);
-  if (::fcntl(fd, F_OFD_GETLK, &range) != 0) return failed(errno, Call::Hold);
-  if (range.l_type != F_UNLCK) return failedAs(OsError::InUse);
-  return {};
-}
+// The calls the replacing open is made of, as replacing_open.h describes them.
+struct Calls {
+  using Handle = int;
+  using Name = const char*;
 
-// Holds a file to write both ways, so every other program sees it held, whatever it asks.
-OsResult holdExclusive(int fd) {
-  if (const OsResult flocked = takeFlock(fd); !flocked.ok()) return flocked;
-  struct flock range = wholeFile(F_WRLCK);
-  for (;;) {
-    if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return {};
-    if (errno != EINTR) return failed(errno, Call::Hold);
+  static int none() { return -1; }
+  static bool usable(int fd) { return fd >= 0; }
+  static void release(int fd) { closeQuietly(fd); }
+  static OsResult failedNow(Call call) { return failed(errno, call); }
+
+  // A link planted at the name is not followed.
+  static int createNew(const char* name) {
+    return openName(name, O_RDWR | O_CREAT | O_EXCL, kNewFileMode);
   }
-}
 
-// Whether the name leads to the open file itself (or link), and, with onlyName, whether that is
-// a regular file no other name leads to. Anything that cannot be asked counts as no.
-bool nameLeadsTo(int fd, const char* name, bool onlyName) {
-  struct stat atName {};
-  struct stat opened {};
-  if (::lstat(name, &atName) != 0 || ::fstat(fd, &opened) != 0) return false;
-  if (atName.st_dev != opened.st_dev || atName.st_ino != opened.st_ino) return false;
-  return !onlyName || (S_ISREG(opened.st_mode) && opened.st_nlink == 1);
-}
+  static bool nameTaken() { return errno == EEXIST; }
 
-// Deletes the name, which was found to lead to the open file; that it is gone already will do.
-OsResult deleteName(const char* name) {
-  if (::unlink(name) == 0 || errno == ENOENT) return {};
-  return failed(errno, Call::Transfer);
-}
+  // Reading and writing, else writing, else reading. A symbolic link is opened as itself, to be
+  // looked at, never through.
+  static int openExisting(const char* name, bool* writable) {
+    for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
+      *writable = access != O_RDONLY;
+      if (const int fd = openName(name, access); fd >= 0) return fd;
+      if (errno == ELOOP) {
+        *writable = false;
+        return openName(name, O_PATH);
+      }
+      if (errno != EACCES && errno != EISDIR) return -1;
+    }
+    return -1;
+  }
 
-// What clearing the report's name found, and so what the run does next.
-enum class AtName {
-  Gone,     // nothing is there any more, or the name led elsewhere: create the file anew
-  Keep,     // a file that could not be deleted, held: the one to use
-  Held,     // another program holds the file
-  Refused,  // it stays, and the run cannot go on
+  // flock, and a look for record locks, since taking one needs write access.
+  static OsResult holdExisting(int fd) {
+    if (isLink(fd)) return {};
+    if (const OsResult flocked = takeFlock(fd); !flocked.ok()) return flocked;
+    struct flock range = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_GETLK, &range) != 0) return failed(errno, Call::Hold);
+    if (range.l_type != F_UNLCK) return failedAs(OsError::InUse);
+    return {};
+  }
+
+  // Both ways, so every other program sees the file held, whatever it asks.
+  static OsResult holdExclusive(int fd) {
+    if (const OsResult flocked = takeFlock(fd); !flocked.ok()) return flocked;
+    struct flock range = wholeFile(F_WRLCK);
+    for (;;) {
+      if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return {};
+      if (errno != EINTR) return failed(errno, Call::Hold);
+    }
+  }
+
+  static bool nameLeadsTo(int fd, const char* name, bool onlyName) {
+    struct stat atName {};
+    struct stat opened {};
+    if (::lstat(name, &atName) != 0 || ::fstat(fd, &opened) != 0) return false;
+    if (atName.st_dev != opened.st_dev || atName.st_ino != opened.st_ino) return false;
+    return !onlyName || (S_ISREG(opened.st_mode) && opened.st_nlink == 1);
+  }
+
+  static bool isDirectory(int fd) { return S_ISDIR(statOf(fd).st_mode); }
+
+  // A name gone already will do. A link cannot be held, so between the look and the deletion
+  // lies the one short window of invariant 3.
+  static OsResult deleteName(int /*fd*/, const char* name) {
+    if (::unlink(name) == 0 || errno == ENOENT) return {};
+    return failed(errno, Call::Transfer);
+  }
+
+  static FileHandle tokenOf(int fd) { return FileHandle(fd); }
 };
-
-struct Cleared {
-  AtName found = AtName::Gone;
-  int kept = -1;  // with Keep
-  OsResult why;   // with Refused
-};
-
-Cleared cleared(AtName found, int fd = -1) {
-  closeQuietly(fd);
-  return {.found = found, .kept = -1, .why = {}};
-}
-
-Cleared refused(OsResult why, int fd = -1) {
-  closeQuietly(fd);
-  return {.found = AtName::Refused, .kept = -1, .why = why};
-}
-
-// Clears the name of what stands there, keeping invariants 2 to 6 of os.h.
-Cleared clearName(const char* name) {
-  bool writable = false;
-  const int existing = openExisting(name, &writable);
-  if (existing < 0) {
-    const OsResult opened = failed(errno, Call::Open);
-    if (opened.error == OsError::NotFound) return cleared(AtName::Gone);  // gone meanwhile
-    if (opened.error == OsError::InUse) return cleared(AtName::Held);     // a lease
-    return refused(opened);                                               // 6
-  }
-  if (const OsResult held = holdExisting(existing); !held.ok()) {
-    if (held.error == OsError::InUse) return cleared(AtName::Held, existing);
-    return refused(held, existing);
-  }
-  if (!nameLeadsTo(existing, name, /*onlyName=*/false))
-    return cleared(AtName::Gone, existing);  // 4
-  if (isDirectory(existing)) return refused(failedAs(OsError::Refused), existing);
-  const OsResult deleted = deleteName(name);  // 2, 3
-  if (deleted.ok()) return cleared(AtName::Gone, existing);
-  if (!writable || !nameLeadsTo(existing, name, /*onlyName=*/true)) {
-    return refused(deleted, existing);  // 5
-  }
-  return {.found = AtName::Keep, .kept = existing, .why = {}};
-}
-
-// The last steps before a file is written: hold it, and confirm the name still leads to it
-// alone (invariant 1).
-OsResult holdToWrite(int fd, const char* name, FileHandle* file) {
-  if (const OsResult held = holdExclusive(fd); !held.ok()) {
-    closeQuietly(fd);  // another run reached the file before us
-    return held;
-  }
-  if (!nameLeadsTo(fd, name, /*onlyName=*/true)) {
-    closeQuietly(fd);  // ... and has already replaced it
-    return failedAs(OsError::InUse);
-  }
-  *file = FileHandle(fd);
-  return {};
-}
 
 class PosixOs final : public Os {
  public:
@@ -308,24 +250,7 @@ class PosixOs final : public Os {
   bool isInteractive(Stream stream) override { return ::isatty(fdOf(stream)) == 1; }
 
   OsResult createHeldFile(const char* name, FileHandle* file) override {
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-      if (const int created = createNew(name); created >= 0) {
-        return holdToWrite(created, name, file);
-      }
-      if (errno != EEXIST) return failed(errno, Call::Open);
-      const Cleared found = clearName(name);
-      switch (found.found) {
-        case AtName::Gone:
-          continue;
-        case AtName::Keep:
-          return holdToWrite(found.kept, name, file);
-        case AtName::Held:
-          return failedAs(OsError::InUse);
-        case AtName::Refused:
-          return found.why.ok() ? failedAs(OsError::Refused) : found.why;
-      }
-    }
-    return failedAs(OsError::Refused);
+    return replacing::createHeldFile<Calls>(name, file);
   }
 
   OsResult seek(FileHandle file, std::int64_t offset) override {

@@ -10,22 +10,15 @@
 
 #include "textio/os/os.h"
 #include "textio/os/path_list.h"
+#include "textio/os/replacing_open.h"
 
 namespace quern {
 namespace {
 
-// A name that keeps changing under the run gives up after this many tries (invariant 4).
-constexpr int kCreateAttempts = 16;
+using replacing::Call;
+
 // What one ReadFile or WriteFile call may move.
 constexpr std::size_t kMaxTransfer = 1U << 30U;
-
-// What a failed call was doing: one code means different things to different calls.
-enum class Call {
-  Open,      // opening the report's name
-  Hold,      // taking or looking for a hold
-  OpenRead,  // opening a file to read it
-  Transfer,  // reading, writing, positioning, cutting, closing, deleting
-};
 
 // The one place where a Windows error code becomes one of the program's kinds of failure.
 OsError kindOf(DWORD error, Call call) {
@@ -154,24 +147,6 @@ HANDLE openName(const std::wstring& name, DWORD access, DWORD disposition) {
       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// Creates the file at the name, which must be free.
-HANDLE createNew(const std::wstring& name) {
-  return openName(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
-}
-
-// Opens what is at the name with as much access as this user has: to delete and write, else to
-// delete, else to write. Sets *writable for the first and the last.
-HANDLE openExisting(const std::wstring& name, bool* writable) {
-  constexpr DWORD kWrite = GENERIC_READ | GENERIC_WRITE;
-  for (const DWORD access :
-       {DWORD{DELETE | kWrite}, DWORD{DELETE | FILE_READ_ATTRIBUTES}, kWrite}) {
-    *writable = (access & GENERIC_WRITE) != 0;
-    const HANDLE handle = openName(name, access, OPEN_EXISTING);
-    if (usable(handle) || ::GetLastError() != ERROR_ACCESS_DENIED) return handle;
-  }
-  return INVALID_HANDLE_VALUE;
-}
-
 BY_HANDLE_FILE_INFORMATION infoOf(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileInformationByHandle(handle, &info) == 0) info.dwFileAttributes = 0;
@@ -184,25 +159,11 @@ bool isLink(HANDLE handle) {
   return (infoOf(handle).dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-bool isDirectory(HANDLE handle) {
-  return (infoOf(handle).dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !isLink(handle);
-}
-
 // Whether the open handle is a file on a disk, not a directory, a device or a link.
 bool diskFile(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
   constexpr DWORD kNotAFile =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
   return ::GetFileType(handle) == FILE_TYPE_DISK && (info.dwFileAttributes & kNotAFile) == 0;
-}
-
-// Holds a file found at the name: opened without sharing, it has been held since it was opened.
-OsResult holdExisting(HANDLE /*handle*/) {
-  return {};
-}
-
-// Holds a file to write: opened without sharing, it has been held since it was opened.
-OsResult holdExclusive(HANDLE /*handle*/) {
-  return {};
 }
 
 // Where an open handle or folder is on its volume, as the system names it once every link on
@@ -252,95 +213,71 @@ std::wstring finalPathOfName(const std::wstring& name, DWORD* volume) {
   return path + full.substr(slash + 1);
 }
 
-// Whether the name leads to the open file itself (or link), and, with onlyName, whether that is
-// a file on a disk no other name leads to. The whole path is compared as Windows compares
-// names, so a link the system does not mark (wine's view of a POSIX link) is seen through.
-// Anything that cannot be asked counts as no.
-bool nameLeadsTo(HANDLE handle, const std::wstring& name, bool onlyName) {
-  const BY_HANDLE_FILE_INFORMATION info = infoOf(handle);
-  if (onlyName && (!diskFile(handle, info) || info.nNumberOfLinks != 1)) return false;
-  DWORD volume = 0;
-  const std::wstring atName = finalPathOfName(name, &volume);
-  const std::wstring own = finalPathOf(handle);
-  if (atName.empty() || own.empty() || volume != info.dwVolumeSerialNumber) return false;
-  return ::CompareStringOrdinal(own.data(), static_cast<int>(own.size()), atName.data(),
-                                static_cast<int>(atName.size()), TRUE) == CSTR_EQUAL;
-}
+// The calls the replacing open is made of, as replacing_open.h describes them.
+struct Calls {
+  using Handle = HANDLE;
+  using Name = std::wstring;
 
-// Deletes what the handle opened when the handle closes. (The immediate, POSIX-style deletion
-// of newer Windows is not used: wine's server fails under several at once.)
-OsResult deleteName(HANDLE handle) {
-  FILE_DISPOSITION_INFO atClose{};
-  atClose.DeleteFile = TRUE;
-  if (::SetFileInformationByHandle(handle, FileDispositionInfo, &atClose, sizeof atClose) == 0) {
-    return failed(::GetLastError(), Call::Transfer);
+  static HANDLE none() { return INVALID_HANDLE_VALUE; }
+  static bool usable(HANDLE handle) { return quern::usable(handle); }
+  static void release(HANDLE handle) { closeQuietly(handle); }
+  static OsResult failedNow(Call call) { return failed(::GetLastError(), call); }
+
+  static HANDLE createNew(const std::wstring& name) {
+    return openName(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
   }
-  return {};
-}
 
-// What clearing the report's name found, and so what the run does next.
-enum class AtName {
-  Gone,     // nothing is there any more, or the name led elsewhere: create the file anew
-  Keep,     // a file that could not be deleted, held: the one to use
-  Held,     // another program holds the file
-  Refused,  // it stays, and the run cannot go on
+  static bool nameTaken() {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+  }
+
+  // To delete and write, else to delete, else to write.
+  static HANDLE openExisting(const std::wstring& name, bool* writable) {
+    constexpr DWORD kWrite = GENERIC_READ | GENERIC_WRITE;
+    for (const DWORD access :
+         {DWORD{DELETE | kWrite}, DWORD{DELETE | FILE_READ_ATTRIBUTES}, kWrite}) {
+      *writable = (access & GENERIC_WRITE) != 0;
+      const HANDLE handle = openName(name, access, OPEN_EXISTING);
+      if (quern::usable(handle) || ::GetLastError() != ERROR_ACCESS_DENIED) return handle;
+    }
+    return INVALID_HANDLE_VALUE;
+  }
+
+  // Opened without sharing, what was found at the name has been held since it was opened.
+  static OsResult holdExisting(HANDLE /*handle*/) { return {}; }
+  static OsResult holdExclusive(HANDLE /*handle*/) { return {}; }
+
+  // The whole path is compared as Windows compares names, so a link the system does not mark
+  // (wine's view of a POSIX link) is seen through.
+  static bool nameLeadsTo(HANDLE handle, const std::wstring& name, bool onlyName) {
+    const BY_HANDLE_FILE_INFORMATION info = infoOf(handle);
+    if (onlyName && (!diskFile(handle, info) || info.nNumberOfLinks != 1)) return false;
+    DWORD volume = 0;
+    const std::wstring atName = finalPathOfName(name, &volume);
+    const std::wstring own = finalPathOf(handle);
+    if (atName.empty() || own.empty() || volume != info.dwVolumeSerialNumber) return false;
+    return ::CompareStringOrdinal(own.data(), static_cast<int>(own.size()), atName.data(),
+                                  static_cast<int>(atName.size()), TRUE) == CSTR_EQUAL;
+  }
+
+  static bool isDirectory(HANDLE handle) {
+    return (infoOf(handle).dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !isLink(handle);
+  }
+
+  // The name goes when the handle closes. (The immediate, POSIX-style deletion of newer
+  // Windows is not used: wine's server fails under several at once.)
+  static OsResult deleteName(HANDLE handle, const std::wstring& /*name*/) {
+    FILE_DISPOSITION_INFO atClose{};
+    atClose.DeleteFile = TRUE;
+    if (::SetFileInformationByHandle(handle, FileDispositionInfo, &atClose, sizeof atClose) == 0) {
+      return failed(::GetLastError(), Call::Transfer);
+    }
+    return {};
+  }
+
+  static FileHandle tokenOf(HANDLE handle) { return quern::tokenOf(handle); }
 };
-
-struct Cleared {
-  AtName found = AtName::Gone;
-  HANDLE kept = INVALID_HANDLE_VALUE;  // with Keep
-  OsResult why;                        // with Refused
-};
-
-Cleared cleared(AtName found, HANDLE handle = INVALID_HANDLE_VALUE) {
-  closeQuietly(handle);  // a deletion asked for takes effect here
-  return {.found = found, .kept = INVALID_HANDLE_VALUE, .why = {}};
-}
-
-Cleared refused(OsResult why, HANDLE handle = INVALID_HANDLE_VALUE) {
-  closeQuietly(handle);
-  return {.found = AtName::Refused, .kept = INVALID_HANDLE_VALUE, .why = why};
-}
-
-// Clears the name of what stands there, keeping invariants 2 to 6 of os.h.
-Cleared clearName(const std::wstring& name) {
-  bool writable = false;
-  const HANDLE existing = openExisting(name, &writable);
-  if (!usable(existing)) {
-    const OsResult opened = failed(::GetLastError(), Call::Open);
-    if (opened.error == OsError::NotFound) return cleared(AtName::Gone);  // gone meanwhile
-    if (opened.error == OsError::InUse) return cleared(AtName::Held);     // opened elsewhere
-    return refused(opened);                                               // 6
-  }
-  if (const OsResult held = holdExisting(existing); !held.ok()) {
-    if (held.error == OsError::InUse) return cleared(AtName::Held, existing);
-    return refused(held, existing);
-  }
-  if (!nameLeadsTo(existing, name, /*onlyName=*/false))
-    return cleared(AtName::Gone, existing);  // 4
-  if (isDirectory(existing)) return refused(failedAs(OsError::Refused), existing);
-  const OsResult deleted = deleteName(existing);  // 2, 3
-  if (deleted.ok()) return cleared(AtName::Gone, existing);
-  if (!writable || !nameLeadsTo(existing, name, /*onlyName=*/true)) {
-    return refused(deleted, existing);  // 5
-  }
-  return {.found = AtName::Keep, .kept = existing, .why = {}};
-}
-
-// The last steps before a file is written: hold it, and confirm the name still leads to it
-// alone (invariant 1).
-OsResult holdToWrite(HANDLE handle, const std::wstring& name, FileHandle* file) {
-  if (const OsResult held = holdExclusive(handle); !held.ok()) {
-    closeQuietly(handle);
-    return held;
-  }
-  if (!nameLeadsTo(handle, name, /*onlyName=*/true)) {
-    closeQuietly(handle);
-    return failedAs(OsError::InUse);
-  }
-  *file = tokenOf(handle);
-  return {};
-}
 
 class WindowsOs final : public Os {
  public:
@@ -374,27 +311,7 @@ class WindowsOs final : public Os {
   OsResult createHeldFile(const char* name, FileHandle* file) override {
     std::wstring wide;
     if (!widened(name, &wide)) return failedAs(OsError::Refused);
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-      if (const HANDLE created = createNew(wide); usable(created)) {
-        return holdToWrite(created, wide, file);
-      }
-      if (const DWORD error = ::GetLastError();
-          error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-        return failed(error, Call::Open);
-      }
-      const Cleared found = clearName(wide);
-      switch (found.found) {
-        case AtName::Gone:
-          continue;
-        case AtName::Keep:
-          return holdToWrite(found.kept, wide, file);
-        case AtName::Held:
-          return failedAs(OsError::InUse);
-        case AtName::Refused:
-          return found.why.ok() ? failedAs(OsError::Refused) : found.why;
-      }
-    }
-    return failedAs(OsError::Refused);
+    return replacing::createHeldFile<Calls>(wide, file);
   }
 
   OsResult seek(FileHandle file, std::int64_t offset) override {
