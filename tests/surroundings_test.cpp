@@ -209,6 +209,19 @@ bool straceCanDelay() {
              "/bin/true >/dev/null 2>&1") == 0;
 }
 
+// The delayed run's command. A sanitized build's leak check cannot work under a tracer: it is
+// turned off for that run alone.
+std::vector<std::string> delayedAtItsLock() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {"/usr/bin/env",
+          "ASAN_OPTIONS=" + std::string(options == nullptr ? "" : options) + ":detect_leaks=0",
+          kStrace,
+          "-o",
+          "/dev/null",
+          "-e",
+          "inject=flock:delay_enter=500000:when=1"};
+}
+
 TEST(ReportFileRaces, ARunDelayedAtItsLockNeverDeletesTheFileAnotherRunHolds) {
   // The delayed run opens the old file, then waits at its lock while another run deletes that
   // file, creates its own and holds it at its first prompt. Waking, the delayed run must find
@@ -221,9 +234,7 @@ TEST(ReportFileRaces, ARunDelayedAtItsLockNeverDeletesTheFileAnotherRunHolds) {
     writeFile(report, "an old report\r\n");
     Outcome delayed;
     std::thread first([&] {
-      delayed = runQuernIn(dir.path(), {.typed = "5\n3\n",
-                                        .wrapper = {kStrace, "-o", "/dev/null", "-e",
-                                                    "inject=flock:delay_enter=500000:when=1"}});
+      delayed = runQuernIn(dir.path(), {.typed = "5\n3\n", .wrapper = delayedAtItsLock()});
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     RunningQuern second(dir.path(), {});

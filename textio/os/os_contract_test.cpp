@@ -19,6 +19,7 @@ namespace quern {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 using testing_files::readFile;
 using testing_files::ScratchDir;
@@ -189,7 +190,7 @@ TEST_F(ReplacingOpen, SeekPlacesTheNextWriteAndTruncateStartsOver) {
 }
 
 TEST_F(ReplacingOpen, BytesReachTheFileUnchanged) {
-  const std::string bytes("line\r\nlone LF\nlone CR\r\x1a\0\xff end", 32);
+  const std::string bytes = "line\r\nlone LF\nlone CR\r\x1a\0\xff end"s;
   ASSERT_TRUE(replaceWith(bytes).ok());
   ASSERT_TRUE(os.close(file).ok());
   file = FileHandle();
@@ -262,7 +263,7 @@ TEST_F(ReadingOpen, AFileAnotherProcessHoldsIsRefusedOrReadAsItIs) {
 TEST(Streams, BytesPassBothWaysUnchangedAndAPipeIsNoConsole) {
   ChildProcess copier({"copy"});
   ASSERT_TRUE(copier.started());
-  const std::string bytes("5\r\n3\nlone CR\r\x1a after Ctrl+Z\0\xff\n", 31);
+  const std::string bytes = "5\r\n3\nlone CR\r\x1a after Ctrl+Z\0\xff\n"s;
   ASSERT_TRUE(copier.send(bytes));
   copier.endInput();  // the writer gone is the end of input
   EXPECT_EQ(copier.readToEnd(), bytes + "not interactive\n");
