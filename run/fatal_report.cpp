@@ -1,5 +1,6 @@
 #include "run/fatal_report.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -8,6 +9,45 @@ namespace quern {
 namespace {
 
 constexpr std::size_t kLongDigits = 24;  // a sign and the digits of any long
+
+// How a report presents each error after its text: with the failing unit's file and designation,
+// and with the unit's record and column too, or with neither.
+enum class Shows { Text, Unit, Record };
+
+struct Presentation {
+  ErrorNumber number;
+  Shows shows;
+};
+
+constexpr std::array kPresentations = {
+    Presentation{ErrorNumber::NoMemory, Shows::Text},
+    Presentation{ErrorNumber::EndOfInput, Shows::Record},
+    Presentation{ErrorNumber::CannotTruncate, Shows::Text},
+    Presentation{ErrorNumber::NotSeparated, Shows::Record},
+    Presentation{ErrorNumber::BadEntry, Shows::Record},
+    Presentation{ErrorNumber::CannotPosition, Shows::Unit},
+    Presentation{ErrorNumber::CannotClose, Shows::Unit},
+    Presentation{ErrorNumber::ReadFailed, Shows::Record},
+    Presentation{ErrorNumber::WriteFailed, Shows::Record},
+    Presentation{ErrorNumber::ZeroRepeat, Shows::Record},
+    Presentation{ErrorNumber::CannotOpen, Shows::Unit},
+    Presentation{ErrorNumber::InUse, Shows::Unit},
+    Presentation{ErrorNumber::OutOfRange, Shows::Unit},
+};
+
+static_assert(kPresentations.size() == kErrorTable.size() &&
+                  std::equal(kPresentations.begin(), kPresentations.end(), kErrorTable.begin(),
+                             [](const Presentation& shown, const ErrorFacts& row) {
+                               return shown.number == row.number;
+                             }),
+              "one presentation for every error number, in the table's order");
+
+constexpr Shows showsOf(ErrorNumber number) {
+  for (const Presentation& row : kPresentations) {
+    if (row.number == number) return row.shows;
+  }
+  return Shows::Text;
+}
 
 // Collects text in a pending line and writes out a line of at most 79 columns whenever 79 or
 // more characters are pending: up to the last blank among the first 80, which stays pending,
@@ -66,14 +106,14 @@ std::string buildFatalReport(const ErrorTexts& texts, const Status& failure,
   } else {
     LineCutter cutter;
     cutter.add(texts.textOf(n));
-    const ErrorFacts* facts = factsOf(n);
-    if (const auto& unit = failure.unit(); unit && facts != nullptr && facts->namesUnit) {
+    const Shows shows = showsOf(n);
+    if (const auto& unit = failure.unit(); unit && shows != Shows::Text) {
       cutter.add(",");
       cutter.add(" FILE=");
       cutter.add(unit->fileName);
       cutter.add(", UNIT=");
       cutter.add(unit->designation);
-      if (facts->showsRecord) {
+      if (shows == Shows::Record) {
         cutter.add(" RECORD=");
         cutter.add(unit->record);
         cutter.add(texts.column);

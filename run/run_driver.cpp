@@ -1,6 +1,7 @@
 #include "run/run_driver.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "arith/conversion.h"
 #include "run/lifecycle.h"
@@ -12,32 +13,29 @@ namespace {
 
 constexpr auto kConsole = Destination::Console;
 constexpr auto kReport = Destination::Report;
+constexpr std::string_view kReportName = "Quernlog.txt";
+constexpr Text kFirstPrompt = "Enter the first number within integer range: ";
+constexpr Text kSecondPrompt = "Enter the second number within integer range: ";
 constexpr Text kEchoLabel = "BinaryNumber1is:";  // the same label for both numbers
 
 Status runDialogue(Session& session) {
-  if (Status s = openReportFile(session, "Quernlog.txt"); !s.ok()) return s;
+  QUERN_RETURN_IF_ERROR(openReportFile(session, kReportName));
 
   std::int32_t INPUT1 = 0;
   std::int32_t INPUT2 = 0;
-  if (Status s = writeRecord(session, kConsole, "Enter the first number within integer range: ");
-      !s.ok()) {
-    return s;
-  }
-  if (Status s = readConsoleInteger(session, &INPUT1); !s.ok()) return s;
-  if (Status s = writeRecord(session, kConsole, "Enter the second number within integer range: ");
-      !s.ok()) {
-    return s;
-  }
-  if (Status s = readConsoleInteger(session, &INPUT2); !s.ok()) return s;
+  QUERN_RETURN_IF_ERROR(writeRecord(session, kConsole, kFirstPrompt));
+  QUERN_RETURN_IF_ERROR(readConsoleInteger(session, &INPUT1));
+  QUERN_RETURN_IF_ERROR(writeRecord(session, kConsole, kSecondPrompt));
+  QUERN_RETURN_IF_ERROR(readConsoleInteger(session, &INPUT2));
 
   const BitWord BN1 = CONVERTTO32INTBITWORD(INPUT1);
   const BitWord BN2 = CONVERTTO32INTBITWORD(INPUT2);
-  if (Status s = writeRecord(session, kConsole, kEchoLabel, BN1); !s.ok()) return s;
-  if (Status s = writeRecord(session, kConsole, kEchoLabel, BN2); !s.ok()) return s;
-  if (Status s = writeRecord(session, kReport, kEchoLabel, BN1); !s.ok()) return s;
-  if (Status s = writeRecord(session, kReport, kEchoLabel, BN2); !s.ok()) return s;
+  QUERN_RETURN_IF_ERROR(writeRecord(session, kConsole, kEchoLabel, BN1));
+  QUERN_RETURN_IF_ERROR(writeRecord(session, kConsole, kEchoLabel, BN2));
+  QUERN_RETURN_IF_ERROR(writeRecord(session, kReport, kEchoLabel, BN1));
+  QUERN_RETURN_IF_ERROR(writeRecord(session, kReport, kEchoLabel, BN2));
 
-  if (Status s = reportResults(session, BN1, BN2); !s.ok()) return s;
+  QUERN_RETURN_IF_ERROR(reportResults(session, BN1, BN2));
   return closeReportFile(session);
 }
 

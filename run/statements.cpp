@@ -20,8 +20,8 @@ Status readConsoleInteger(Session& session, std::int32_t* target, const Here& wh
 Status writeRecord(Session& session, Destination to, Text text, const Here& where) {
   recordLocation(session, where);
   RecordWriter& out = session.text.to(to);
-  if (Status s = out.beginRecord(); !s.ok()) return s;
-  if (Status s = out.putText(text); !s.ok()) return s;
+  QUERN_RETURN_IF_ERROR(out.beginRecord());
+  QUERN_RETURN_IF_ERROR(out.putText(text));
   return out.endRecord();
 }
 
@@ -29,9 +29,9 @@ Status writeRecord(Session& session, Destination to, Text label, const BitWord& 
                    const Here& where) {
   recordLocation(session, where);
   RecordWriter& out = session.text.to(to);
-  if (Status s = out.beginRecord(); !s.ok()) return s;
-  if (Status s = out.putText(label); !s.ok()) return s;
-  if (Status s = out.putFlagWord(word); !s.ok()) return s;
+  QUERN_RETURN_IF_ERROR(out.beginRecord());
+  QUERN_RETURN_IF_ERROR(out.putText(label));
+  QUERN_RETURN_IF_ERROR(out.putFlagWord(word));
   return out.endRecord();
 }
 
@@ -39,9 +39,9 @@ Status writeRecord(Session& session, Destination to, Text label, std::int32_t va
                    const Here& where) {
   recordLocation(session, where);
   RecordWriter& out = session.text.to(to);
-  if (Status s = out.beginRecord(); !s.ok()) return s;
-  if (Status s = out.putText(label); !s.ok()) return s;
-  if (Status s = out.putInteger(value); !s.ok()) return s;
+  QUERN_RETURN_IF_ERROR(out.beginRecord());
+  QUERN_RETURN_IF_ERROR(out.putText(label));
+  QUERN_RETURN_IF_ERROR(out.putInteger(value));
   return out.endRecord();
 }
 

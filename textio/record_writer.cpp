@@ -20,12 +20,12 @@ Status RecordWriter::beginRecord() {
 Status RecordWriter::place(std::string_view item) {
   const int width = static_cast<int>(item.size());
   if (columns_ >= minToEnd_ && columns_ + width > kRecordColumns) {
-    if (Status s = finishLine(); !s.ok()) return s;
+    QUERN_RETURN_IF_ERROR(finishLine());
     columns_ = 0;
     ++records_;
-    if (Status s = startLine(); !s.ok()) return s;
+    QUERN_RETURN_IF_ERROR(startLine());
   }
-  if (Status s = append(item); !s.ok()) return s;
+  QUERN_RETURN_IF_ERROR(append(item));
   columns_ += width;
   return Status();
 }
@@ -46,7 +46,7 @@ Status RecordWriter::putFlagWord(const BitWord& word) {
   // in as one piece; otherwise they are placed one by one and may split between two flags.
   if (columns_ + static_cast<int>(all.size()) <= kRecordColumns) return place(all);
   for (std::size_t flag = 0; flag < all.size(); flag += 2) {
-    if (Status s = place(all.substr(flag, 2)); !s.ok()) return s;
+    QUERN_RETURN_IF_ERROR(place(all.substr(flag, 2)));
   }
   return Status();
 }

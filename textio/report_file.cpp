@@ -19,7 +19,7 @@ FailingUnit ReportFile::unit() const {
 }
 
 Status ReportFile::open(std::string_view name) {
-  if (Status s = close(); !s.ok()) return s;
+  QUERN_RETURN_IF_ERROR(close());
   name_ = trimBlanks(name);
   const OsResult created = os_.createHeldFile(name_.c_str(), &file_);
   if (created.error == OsError::InUse) return failure(ErrorNumber::InUse);
@@ -32,7 +32,7 @@ Status ReportFile::open(std::string_view name) {
 
 Status ReportFile::cutToZero() {
   cut_ = true;
-  if (!os_.truncate(file_).ok()) return Status(ErrorNumber::CannotTruncate);
+  if (!os_.truncate(file_).ok()) return failure(ErrorNumber::CannotTruncate);
   return Status();
 }
 
@@ -48,7 +48,7 @@ Status ReportFile::append(std::string_view bytes) {
     used_ += n;
     bytes.remove_prefix(n);
     if (used_ == buffer_.size()) {
-      if (Status s = writeOut(); !s.ok()) return s;
+      QUERN_RETURN_IF_ERROR(writeOut());
     }
   }
   return Status();

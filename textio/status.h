@@ -7,44 +7,41 @@
 
 namespace quern {
 
-// Every error number a fatal report can carry, one row each: the number, its name in the code,
-// whether the report names the failing unit, and whether it also shows the unit's record and
-// column. The number, in decimal, is its key in the error-text file. A new error number is one
-// new row here; the enum, the report and the error-text file's keys all follow from the table.
-#define QUERN_ERROR_TABLE(ROW)                                                                     \
-  ROW(80, NoMemory, false, false)       /* a destination's buffer could not be had */              \
-  ROW(94, EndOfInput, true, true)       /* console input ended before a value */                   \
-  ROW(95, CannotTruncate, false, false) /* the report file could not be cut to length zero */      \
-  ROW(112, NotSeparated, true, true)    /* an entry's value not followed by a separator */         \
-  ROW(113, BadEntry, true, true)        /* no digit, or more than 30 sign and digit characters */  \
-  ROW(122, CannotPosition, true, false) /* the report file could not be positioned */              \
-  ROW(123, CannotClose, true, false)    /* closing the report file failed */                       \
-  ROW(124, ReadFailed, true, true)      /* reading standard input failed */                        \
-  ROW(125, WriteFailed, true, true)     /* a write failed or wrote less than asked */              \
-  ROW(126, ZeroRepeat, true, true)      /* an entry with the repeat count 0 */                     \
-  ROW(137, CannotOpen, true, false)     /* the report file or a console stream cannot be opened */ \
-  ROW(160, InUse, true, false)          /* the report file is held by another program */           \
-  ROW(174, OutOfRange, true, false)     /* an entry's value outside the 32-bit signed range */
+// Every error number a fatal report can carry, one row each: the number and its name in the
+// code. The number, in decimal, is its key in the error-text file. A new error number is one new
+// row here, one row in the fatal report's presentation (run/fatal_report.cpp) and one text in the
+// error-text file; the enum and the keys follow from this table.
+#define QUERN_ERROR_TABLE(ROW)                                                               \
+  ROW(80, NoMemory)        /* never raised: every buffer is fixed; kept for the text file */ \
+  ROW(94, EndOfInput)      /* console input ended before a value */                          \
+  ROW(95, CannotTruncate)  /* the report file could not be cut to length zero */             \
+  ROW(112, NotSeparated)   /* an entry's value not followed by a separator */                \
+  ROW(113, BadEntry)       /* no digit, or more than 30 sign and digit characters */         \
+  ROW(122, CannotPosition) /* the report file could not be positioned */                     \
+  ROW(123, CannotClose)    /* closing the report file failed */                              \
+  ROW(124, ReadFailed)     /* reading standard input failed */                               \
+  ROW(125, WriteFailed)    /* a write failed or wrote less than asked */                     \
+  ROW(126, ZeroRepeat)     /* an entry with the repeat count 0 */                            \
+  ROW(137, CannotOpen)     /* the report file or a console stream cannot be opened */        \
+  ROW(160, InUse)          /* the report file is held by another program */                  \
+  ROW(174, OutOfRange)     /* an entry's value outside the 32-bit signed range */
 
 enum class ErrorNumber : int {
   None = 0,
 // The name becomes an enumerator: it cannot stand in parentheses.
 // NOLINTNEXTLINE(bugprone-macro-parentheses)
-#define QUERN_ERROR_ENUMERATOR(number, name, namesUnit, showsRecord) name = number,
+#define QUERN_ERROR_ENUMERATOR(number, name) name = number,
   QUERN_ERROR_TABLE(QUERN_ERROR_ENUMERATOR)
 #undef QUERN_ERROR_ENUMERATOR
 };
 
 struct ErrorFacts {
   ErrorNumber number;
-  bool namesUnit;    // the report names the failing unit
-  bool showsRecord;  // ... and its record and column
   std::string_view key;
 };
 
 inline constexpr std::array kErrorTable = {
-#define QUERN_ERROR_ROW(number, name, namesUnit, showsRecord) \
-  ErrorFacts{ErrorNumber::name, namesUnit, showsRecord, #number},
+#define QUERN_ERROR_ROW(number, name) ErrorFacts{ErrorNumber::name, #number},
     QUERN_ERROR_TABLE(QUERN_ERROR_ROW)
 #undef QUERN_ERROR_ROW
 };
@@ -59,9 +56,6 @@ static_assert(std::adjacent_find(kErrorTable.begin(), kErrorTable.end(),
                                    return a.number == b.number;
                                  }) == kErrorTable.end(),
               "each error number once");
-static_assert(std::none_of(kErrorTable.begin(), kErrorTable.end(),
-                           [](const ErrorFacts& row) { return row.showsRecord && !row.namesUnit; }),
-              "a record is shown only with its unit");
 
 // The row of a number; every number but None has one.
 constexpr const ErrorFacts* factsOf(ErrorNumber number) {
@@ -102,3 +96,12 @@ class [[nodiscard]] Status {
 };
 
 }  // namespace quern
+
+// Ends the enclosing function with the status of a statement that failed, so that a sequence of
+// statements reads one to a line, in the order they run.
+#define QUERN_RETURN_IF_ERROR(statement)                                    \
+  do {                                                                      \
+    if (::quern::Status quern_status_ = (statement); !quern_status_.ok()) { \
+      return quern_status_;                                                 \
+    }                                                                       \
+  } while (false)
