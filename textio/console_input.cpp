@@ -1,6 +1,7 @@
 #include "textio/console_input.h"
 
 #include <algorithm>
+#include <span>
 
 #include "textio/entry_value.h"
 
@@ -25,13 +26,18 @@ bool isSeparator(int c) {
          c == LineReader::kEndOfInput;
 }
 
-// Takes a value one character at a time and says where it ends.
+// Takes an entry one character at a time and says where its parts end: leading digits that a
+// "*" makes a repeat count, then the value.
 class ValueScanner {
  public:
-  enum class Step { Taken, Ended, TooLong };
+  enum class Step { Taken, Ended, TooLong, RepeatCount };
 
   Step feed(int c) {
     switch (part_) {
+      case Part::Count:
+        if (c == '*' && hasDigit()) return takeRepeatCount();
+        if (!isDigit(c)) part_ = Part::Mantissa;
+        [[fallthrough]];
       case Part::Mantissa:
         return feedMantissa(c);
       case Part::ExponentStart:
@@ -48,6 +54,7 @@ class ValueScanner {
   }
 
   bool hasDigit() const { return value_.digitCount > 0; }
+  bool repeatIsZero() const { return repeatIsZero_; }
 
   EntryValue value() const {
     EntryValue value = value_;
@@ -56,7 +63,19 @@ class ValueScanner {
   }
 
  private:
-  enum class Part { Mantissa, ExponentStart, Exponent };
+  enum class Part { Count, Mantissa, ExponentStart, Exponent };
+
+  // The digits so far were a repeat count: the value starts afresh, and no count follows.
+  Step takeRepeatCount() {
+    const auto digits = std::span(value_.digits).first(static_cast<std::size_t>(value_.digitCount));
+    repeatIsZero_ =
+        std::all_of(digits.begin(), digits.end(), [](char digit) { return digit == '0'; });
+    value_ = EntryValue();
+    count_ = 0;
+    lastWasDigit_ = false;
+    part_ = Part::Mantissa;
+    return Step::RepeatCount;
+  }
 
   Step feedMantissa(int c) {
     if (isDigit(c)) {
@@ -92,13 +111,14 @@ class ValueScanner {
     return Step::Taken;
   }
 
-  Part part_ = Part::Mantissa;
+  Part part_ = Part::Count;
   EntryValue value_;
   int count_ = 0;  // sign and digit characters of the current part
   bool point_ = false;
   bool lastWasDigit_ = false;
   bool negativeExponent_ = false;
   std::int64_t exponent_ = 0;
+  bool repeatIsZero_ = false;
 };
 
 }  // namespace
@@ -116,19 +136,23 @@ void ConsoleInput::discardLine() {
   }
 }
 
+int ConsoleInput::skipToEntry() {
+  int c = reader_.peek();
+  while (isBlank(c) || c == LineReader::kEndOfLine) {
+    reader_.advance();
+    c = reader_.peek();
+  }
+  return c;
+}
+
 // One left-to-right pass over the entry, in the order its failures must be found.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 Status ConsoleInput::readInteger(std::int32_t* target) {
   if (!checked_) {
     if (!os_.isOpen(Stream::Input)) return failure(ErrorNumber::CannotOpen);
     checked_ = true;
   }
 
-  int c = reader_.peek();
-  while (isBlank(c) || c == LineReader::kEndOfLine) {
-    reader_.advance();
-    c = reader_.peek();
-  }
+  int c = skipToEntry();
   if (c == LineReader::kEndOfInput) return failure(ErrorNumber::EndOfInput);
   if (c == LineReader::kReadFailed) return failure(ErrorNumber::ReadFailed);
   if (c == ',' || c == '/') {
@@ -137,39 +161,19 @@ Status ConsoleInput::readInteger(std::int32_t* target) {
   }
 
   ValueScanner scanner;
-  if (isDigit(c)) {
-    // Perhaps a repeat count: digits followed by "*".
-    std::array<char, kMaxEntryDigits> run{};
-    int length = 0;
-    bool zero = true;
-    for (; isDigit(c); c = reader_.peek()) {
-      if (length == kMaxEntryDigits) return failure(ErrorNumber::BadEntry);
-      run[static_cast<std::size_t>(length++)] = static_cast<char>(c);
-      zero = zero && c == '0';
-      reader_.advance();
-    }
-    if (c == '*') {
-      reader_.advance();
-      if (zero) return failure(ErrorNumber::ZeroRepeat);
-      c = reader_.peek();
-      if (isSeparator(c)) {
+  for (;; c = reader_.peek()) {
+    if (c == LineReader::kReadFailed) return failure(ErrorNumber::ReadFailed);
+    const ValueScanner::Step step = scanner.feed(c);
+    if (step == ValueScanner::Step::Ended) break;
+    if (step == ValueScanner::Step::TooLong) return failure(ErrorNumber::BadEntry);
+    reader_.advance();
+    if (step == ValueScanner::Step::RepeatCount) {
+      if (scanner.repeatIsZero()) return failure(ErrorNumber::ZeroRepeat);
+      if (isSeparator(reader_.peek())) {  // a repeat count alone: a null entry
         discardLine();
         return Status();
       }
-    } else {
-      // Not a repeat count after all: the digits begin the value.
-      for (int i = 0; i < length; ++i) {
-        (void)scanner.feed(run[static_cast<std::size_t>(i)]);  // at most 30 digits: all taken
-      }
     }
-  }
-
-  for (;; reader_.advance()) {
-    c = reader_.peek();
-    if (c == LineReader::kReadFailed) return failure(ErrorNumber::ReadFailed);
-    const ValueScanner::Step step = scanner.feed(c);
-    if (step == ValueScanner::Step::TooLong) return failure(ErrorNumber::BadEntry);
-    if (step == ValueScanner::Step::Ended) break;
   }
   if (!scanner.hasDigit()) return failure(ErrorNumber::BadEntry);
   const std::optional<std::int32_t> value = truncateEntryValue(scanner.value());

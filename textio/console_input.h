@@ -26,6 +26,8 @@ class ConsoleInput {
  private:
   Status failure(ErrorNumber number) const;
   void discardLine();
+  // Passes blanks and empty lines: what comes next begins the entry.
+  int skipToEntry();
 
   Os& os_;
   LineReader reader_;
