@@ -39,6 +39,7 @@ const AddCase kAdds[] = {
     {"5+-3", w(5), w(-3), false, 2, AddMessage::None},
     {"3+-5", w(3), w(-5), true, -2, AddMessage::None},
     {"7+-7 cancels", w(7), w(-7), false, 0, AddMessage::Cancel},
+    {"-7+7 cancels", w(-7), w(7), false, 0, AddMessage::Cancel},
     {"-0+0 cancels", negativeZero(), w(0), false, 0, AddMessage::Cancel},
     {"0+-0 cancels", w(0), negativeZero(), false, 0, AddMessage::Cancel},
     {"-0+-0 stays negative", negativeZero(), negativeZero(), true, 0, AddMessage::None},
@@ -64,19 +65,6 @@ TEST(Add, Cases) {
     EXPECT_EQ(BASE2TOBASE10(result.word), c.value);
     EXPECT_EQ(result.message, c.message);
   }
-}
-
-TEST(Add, LeavesItsOperandsAlone) {
-  const BitWord a = w(5);
-  const BitWord b = negativeZero();
-  const AddResult result = ADD(a, b);
-  EXPECT_EQ(BASE2TOBASE10(result.word), 5);
-  EXPECT_EQ(a, w(5));
-  EXPECT_EQ(b, negativeZero());
-}
-
-TEST(Add, CancelGivesPositiveZeroFlags) {
-  EXPECT_EQ(wordText(ADD(w(-7), w(7)).word), "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The word operations against references computed with native 64-bit integers and the
-// processor's own float conversion, over boundary values crossed with each other and seeded
-// random pairs.
+// The word operations against references computed with native 64-bit integers (the float
+// pattern too, truncated on integers: see testing/reference.h), over boundary values crossed
+// with each other and seeded random pairs.
 #include <cstdint>
 #include <random>
 #include <utility>

@@ -68,29 +68,18 @@ TEST(ErrorTextFile, TheReportFileUnitWithoutARecord) {
 }
 
 TEST(ErrorTextFile, UnusableFileGivesTheIncompatibleLine) {
+  // Which files are unusable is the parser's table (run/error_texts_test.cpp); here, that an
+  // unusable one reaches the console as the fallback line, and that the current directory's
+  // file is taken even with a good one on PATH.
   const std::string good = readFile(fs::path(QUERN_ERROR_TEXTS_DIR) / "ZEMTI.VRX");
-  struct Unusable {
-    const char* name;
-    std::string content;
-  };
-  const Unusable cases[] = {
-      {"wrong tag", "QUERN ERROR TEXTS 0" + good.substr(good.find('\n'))},
-      {"too short", good.substr(0, 40)},
-      {"non-printable bytes", good + "# \x01\x02\n"},
-  };
-  for (const Unusable& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    writeFile(dir.path() / "ZEMTI.VRX", c.content);
-    // The one in the current directory is found first, even with a good one on PATH.
-    const Outcome outcome =
-        runQuernIn(dir.path(), {.typed = "abc\n", .path = QUERN_ERROR_TEXTS_DIR});
-    EXPECT_EQ(outcome.exitStatus, 4);
-    EXPECT_NE(outcome.output.find("\r\nIncompatible error file \"ZEMTI.VRX\", error # 113.\r\n" +
-                                  std::string(kEndText)),
-              std::string::npos)
-        << outcome.output;
-  }
+  ScratchDir dir;
+  writeFile(dir.path() / "ZEMTI.VRX", "QUERN ERROR TEXTS 0" + good.substr(good.find('\n')));
+  const Outcome outcome = runQuernIn(dir.path(), {.typed = "abc\n", .path = QUERN_ERROR_TEXTS_DIR});
+  EXPECT_EQ(outcome.exitStatus, 4);
+  EXPECT_NE(outcome.output.find("\r\nIncompatible error file \"ZEMTI.VRX\", error # 113.\r\n" +
+                                std::string(kEndText)),
+            std::string::npos)
+      << outcome.output;
 }
 
 TEST(ErrorTextFile, ADirectoryOfThatNameIsPassedOver) {

@@ -9,15 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string_view>
+#include <thread>
 
 namespace quern::e2e {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a test waits for a program before it counts as stuck.
+constexpr std::chrono::seconds kPatience(10);
 
 // Gives up root, in a child about to start the program.
 void becomeNobody() {
@@ -97,6 +102,47 @@ const std::string& binaryForEveryone() {
     return to.string();
   }();
   return copy;
+}
+
+bool readUntil(int fd, std::string* seen, const std::function<bool(const std::string&)>& found,
+               std::chrono::milliseconds patience, bool* ended) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!found(*seen)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno != EINTR) return false;
+    if (polled <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (ended != nullptr) *ended = true;
+      return found(*seen);
+    }
+    seen->append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool blockedIn(pid_t process, long call, int descriptor) {
+  const std::string where = "/proc/" + std::to_string(process) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    // "NUMBER FIRST-ARGUMENT ..." while the process is in a call, "running" otherwise.
+    std::string state = readFile(where);
+    if (state.empty()) return false;  // it has ended
+    long number = -1;
+    unsigned long first = 0;
+    if (std::sscanf(state.c_str(), "%ld %lx", &number, &first) == 2 && number == call &&
+        (descriptor < 0 || first == static_cast<unsigned long>(descriptor))) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
 }
 
 Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
@@ -213,37 +259,21 @@ void RunningQuern::endInput() {
   input_ = -1;
 }
 
-bool RunningQuern::readSome(int timeoutMs) {
-  pollfd ready{outputFd_, POLLIN, 0};
-  if (poll(&ready, 1, timeoutMs) <= 0) return false;
-  char buffer[4096];
-  const ssize_t n = read(outputFd_, buffer, sizeof buffer);
-  if (n <= 0) {
-    ended_ = true;
-    return false;
-  }
-  output_.append(buffer, static_cast<std::size_t>(n));
-  return true;
-}
-
 bool RunningQuern::waitFor(const std::string& text) {
-  for (int tries = 0; tries < 1000 && !ended_; ++tries) {
-    if (output_.ends_with(text)) return true;
-    (void)readSome(10);
-  }
-  return output_.ends_with(text);
+  return readUntil(
+      outputFd_, &output_, [&](const std::string& seen) { return seen.ends_with(text); }, kPatience,
+      &ended_);
 }
 
 bool RunningQuern::endsByItself() {
-  for (int tries = 0; tries < 1000 && !ended_; ++tries)
-    (void)readSome(10);
+  (void)readUntil(
+      outputFd_, &output_, [](const std::string&) { return false; }, kPatience, &ended_);
   return ended_;
 }
 
 int RunningQuern::finish() {
   endInput();
-  for (int tries = 0; tries < 1000 && !ended_; ++tries)
-    (void)readSome(10);
+  (void)endsByItself();
   int status = 0;
   while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
   }

@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,17 @@ class Command {
   std::string program_;
 };
 
+// Reads what the descriptor delivers onto *seen until found(*seen) holds (true), or the stream
+// ends or fails (*ended set), or the patience runs out (false): how every test waits for a
+// program's screen or output.
+bool readUntil(int fd, std::string* seen, const std::function<bool(const std::string&)>& found,
+               std::chrono::milliseconds patience, bool* ended = nullptr);
+
+// Waits until the process sits blocked in the system call (as Linux shows in /proc), on the
+// descriptor when one is given: the sure sign that it waits for input or room, where a pause
+// could only guess. False when it never does within ten seconds, or ends.
+bool blockedIn(pid_t process, long call, int descriptor = -1);
+
 // The user an unprivileged run becomes when the tests run as root.
 inline constexpr unsigned kNobody = 65534;
 
@@ -91,11 +104,10 @@ class RunningQuern {
   bool endsByItself();
   // Reads standard output to its end and returns the exit status (-1 after a signal).
   int finish();
+  pid_t pid() const { return child_; }
   const std::string& output() const { return output_; }
 
  private:
-  bool readSome(int timeoutMs);
-
   pid_t child_ = -1;
   int input_ = -1;
   int outputFd_ = -1;

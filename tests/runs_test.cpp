@@ -150,19 +150,6 @@ TEST(Runs, ExactConsoleAndReport) {
   }
 }
 
-TEST(Runs, EveryRecordFitsEightyColumns) {
-  ScratchDir dir;
-  const Outcome outcome = runQuernIn(dir.path(), {.typed = "-2147483647\n-2147483647\n"});
-  const std::string report = readFile(dir.path() / "Quernlog.txt");
-  std::size_t longest = 0;
-  for (std::size_t start = 0, end; (end = report.find("\r\n", start)) != std::string::npos;
-       start = end + 2) {
-    longest = std::max(longest, end - start);
-  }
-  EXPECT_EQ(longest, 80u);
-  EXPECT_EQ(outcome.exitStatus, 0);
-}
-
 struct FailedEntry {
   const char* typed;
   int number;

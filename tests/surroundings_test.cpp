@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -306,8 +307,8 @@ TEST(NonBlockingStreams, AFullOutputIsWaitedFor) {
   ScratchDir dir;
   RunningQuern run(dir.path(), {.fullOutput = true});
   run.type("5\n3\n");
-  // Time for the run to meet the full pipe before anyone drains it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The run meets the full pipe and waits for room before anyone drains it.
+  EXPECT_TRUE(blockedIn(run.pid(), SYS_poll));
   EXPECT_EQ(run.finish(), 0);
   const std::string console = referenceRun("5\n3\n").console;
   ASSERT_GE(run.output().size(), console.size());

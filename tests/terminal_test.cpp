@@ -1,8 +1,8 @@
 // A run at a terminal, typed as a person types: the entries stand on the prompts' lines, and
 // the end of the run waits for Enter.
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,8 +23,6 @@ using expected::kEndText;
 using expected::kPrompt1;
 using expected::kPrompt2;
 
-using Clock = std::chrono::steady_clock;
-
 class Terminal {
  public:
   // afterwards: once quern has ended, the terminal's next reader shows what it finds waiting,
@@ -40,22 +38,15 @@ class Terminal {
     child_ = forkpty(&master_, nullptr, &modes, nullptr);
     if (child_ == 0) {
       if (chdir(dir.c_str()) != 0) _exit(120);
-      char* argv[] = {const_cast<char*>("quern"), nullptr};
-      char path[] = "PATH=/nonexistent-quern-dir";
-      char* envp[] = {path, nullptr};
-      if (afterwards) readWhatIsLeft(argv, envp);
-      execve(QUERN_BINARY, argv, envp);
-      _exit(127);
+      if (afterwards) readWhatIsLeft();
+      command_.exec();
     }
   }
 
   // In the terminal's process: runs quern, then reads what it left unread, as a shell would.
-  [[noreturn]] static void readWhatIsLeft(char** argv, char** envp) {
+  [[noreturn]] void readWhatIsLeft() {
     const pid_t quern = fork();
-    if (quern == 0) {
-      execve(QUERN_BINARY, argv, envp);
-      _exit(127);
-    }
+    if (quern == 0) command_.exec();
     int status = 0;
     if (waitpid(quern, &status, 0) != quern) _exit(126);
     std::string left = "left[";
@@ -77,22 +68,15 @@ class Terminal {
 
   bool started() const { return child_ > 0; }
 
-  // Reads until the screen so far ends with the text, or five seconds pass.
+  // Reads until the screen so far ends with the text, or ten seconds pass.
   bool waitFor(const std::string& text) {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (!endsWith(text)) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      pollfd ready{master_, POLLIN, 0};
-      if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buffer[1024];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      screen_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
+    return readUntil(
+        master_, &screen_, [&](const std::string& seen) { return seen.ends_with(text); },
+        std::chrono::seconds(10));
   }
+
+  // Whether the program sits reading the terminal, as it does at the pause.
+  bool waitsForEnter() const { return blockedIn(child_, SYS_read, STDIN_FILENO); }
 
   void type(const std::string& keys) {
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -110,11 +94,7 @@ class Terminal {
   const std::string& screen() const { return screen_; }
 
  private:
-  bool endsWith(const std::string& text) const {
-    return screen_.size() >= text.size() &&
-           screen_.compare(screen_.size() - text.size(), text.size(), text) == 0;
-  }
-
+  Command command_{QUERN_BINARY, {}, "/nonexistent-quern-dir"};
   int master_ = -1;
   pid_t child_ = -1;
   bool exited_ = false;
@@ -146,7 +126,7 @@ TEST(Terminal, TypedRunWaitsForEnterThenExitsZero) {
   EXPECT_NE(screen.find("\r\nProductasareal:"), std::string::npos);
 
   // It waits for Enter.
-  usleep(200 * 1000);
+  EXPECT_TRUE(terminal.waitsForEnter());
   EXPECT_EQ(terminal.exitStatus(false), -1);
   terminal.type("\r");
   EXPECT_EQ(terminal.exitStatus(true), 0);
@@ -163,7 +143,7 @@ TEST(Terminal, BadEntryShowsTheFallbackOnALineOfItsOwnAndWaits) {
   EXPECT_EQ(terminal.screen(), std::string("\r\n") + kPrompt1 + "abc\n\r\n" +
                                    "Cannot open error file \"ZEMTI.VRX\", error # 113.\r\n" +
                                    kEndText);
-  usleep(200 * 1000);
+  EXPECT_TRUE(terminal.waitsForEnter());
   EXPECT_EQ(terminal.exitStatus(false), -1);
   terminal.type("\r");
   EXPECT_EQ(terminal.exitStatus(true), 4);

@@ -1,7 +1,6 @@
 // What the Windows program does the Windows way, run under wine: the report file held without
 // sharing, a link planted at its name never written through, names beyond ASCII, and the pause
 // at a console.
-#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -121,18 +120,19 @@ class WineConsole {
 
   // Reads the screen until the text appears after what was seen before, or ten seconds pass.
   bool waitFor(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (screen_.find(text, seen_) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      pollfd ready{terminal_, POLLIN, 0};
-      if (poll(&ready, 1, 100) <= 0) continue;
-      char buffer[1024];
-      const ssize_t n = read(terminal_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      screen_.append(buffer, static_cast<std::size_t>(n));
-    }
+    const auto appears = [&](const std::string& seen) {
+      return seen.find(text, seen_) != std::string::npos;
+    };
+    if (!readUntil(terminal_, &screen_, appears, std::chrono::seconds(10))) return false;
     seen_ = screen_.find(text, seen_) + text.size();
     return true;
+  }
+
+  // Whether the program is still there a while after its last words. wine shows no sure sign
+  // that a Windows program waits for a key, so a pause is the best there is.
+  bool stillWaits() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return exitStatus(false) == -1;
   }
 
   void type(const std::string& keys) {
@@ -175,8 +175,7 @@ TEST(WindowsConsole, ATypedRunWaitsForEnterAndItsReportIsExact) {
   ASSERT_TRUE(console.waitFor("Press Enter to Continue.")) << console.screen();
   EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), readFile(kExamples / "five-and-three.report"));
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(console.exitStatus(false), -1) << "did not wait for Enter";
+  EXPECT_TRUE(console.stillWaits()) << "did not wait for Enter";
   console.type("\r");
   EXPECT_EQ(console.exitStatus(true), 0);
 }
@@ -191,8 +190,7 @@ TEST(WindowsConsole, ABadEntryShowsItsReportAndWaitsForEnterToo) {
       << console.screen();
   ASSERT_TRUE(console.waitFor("Press Enter to Continue.")) << console.screen();
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(console.exitStatus(false), -1) << "did not wait for Enter";
+  EXPECT_TRUE(console.stillWaits()) << "did not wait for Enter";
   console.type("\r");
   EXPECT_EQ(console.exitStatus(true), 4);
 }

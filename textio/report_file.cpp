@@ -19,7 +19,6 @@ FailingUnit ReportFile::unit() const {
 }
 
 Status ReportFile::open(std::string_view name) {
-  QUERN_RETURN_IF_ERROR(close());
   name_ = trimBlanks(name);
   const OsResult created = os_.createHeldFile(name_.c_str(), &file_);
   if (created.error == OsError::InUse) return failure(ErrorNumber::InUse);

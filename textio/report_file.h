@@ -21,8 +21,7 @@ class ReportFile final : public RecordWriter {
 
   // Replaces the file of that name (blanks around it dropped) in the current directory with a
   // new one held for exclusive use until it is closed. 160 if another program holds the file
-  // there, before anything is deleted; 137 for any other refusal. A file opened before is
-  // closed first.
+  // there, before anything is deleted; 137 for any other refusal. A run opens its report once.
   [[nodiscard]] Status open(std::string_view name);
 
   // Writes out the buffer and closes the file. The file is still cut to length zero if no

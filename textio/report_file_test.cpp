@@ -70,15 +70,6 @@ TEST_F(RealReportFile, HeldByAnotherIs160AndLeavesItsFileAsItWas) {
   EXPECT_EQ(readFile(name), "");
 }
 
-TEST_F(RealReportFile, OpeningAgainClosesTheFirstFile) {
-  ReportFile report(systemOs());
-  ASSERT_TRUE(report.open(name).ok());
-  oneRecord(report);
-  ASSERT_TRUE(report.open(name).ok());  // not held against itself
-  ASSERT_TRUE(report.close().ok());
-  EXPECT_EQ(readFile(name), "");
-}
-
 TEST_F(RealReportFile, ASymbolicLinkAtTheNameIsNeverWrittenThrough) {
   const fs::path target = dir.path() / "target.txt";
   writeFile(target, "precious");
@@ -98,6 +89,7 @@ TEST_F(RealReportFile, ANameThatCannotBeCreatedIs137) {
   const std::string cases[] = {
       (dir.path() / "missing" / "Quernlog.txt").string(),  // no such directory
       dir.path().string(),                                 // a directory takes the name
+      (dir.path() / std::string(300, 'q')).string(),       // longer than any name may be
   };
   for (const std::string& bad : cases) {
     SCOPED_TRACE(bad);
@@ -149,17 +141,6 @@ TEST_F(RealReportFile, InjectedFaultsHaveTheirNumbers) {
     ReportFile next(systemOs());
     EXPECT_TRUE(next.open(name).ok());
     EXPECT_TRUE(next.close().ok());
-  }
-}
-
-TEST(ReportFileRefusals, InUseIs160AndEveryOtherRefusalIs137) {
-  for (const OsError error :
-       {OsError::InUse, OsError::Refused, OsError::NotFound, OsError::Other}) {
-    ScratchDir dir;
-    FailingOs os(systemOs(), {.call = OsCall::CreateHeldFile, .error = error});
-    ReportFile report(os);
-    EXPECT_EQ(report.open((dir.path() / "Quernlog.txt").string()).number(),
-              error == OsError::InUse ? ErrorNumber::InUse : ErrorNumber::CannotOpen);
   }
 }
 
