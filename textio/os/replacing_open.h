@@ -30,7 +30,7 @@ concept Platform = requires(typename P::Handle handle, const typename P::Name& n
   { P::none() } -> std::same_as<typename P::Handle>;
   { P::usable(handle) } -> std::same_as<bool>;
   // Closes the handle; a failure to close changes nothing here.
-  {P::release(handle)};
+  { P::release(handle) } -> std::same_as<void>;
   { P::failedNow(Call::Open) } -> std::same_as<OsResult>;
   // Creates the file at the name, which must be free, never following a link there.
   { P::createNew(name) } -> std::same_as<typename P::Handle>;
