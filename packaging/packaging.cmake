@@ -10,8 +10,9 @@ if(WIN32)
           DESTINATION .)
 else()
   install(TARGETS quern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The program looks for its error texts on PATH after a failure: they stand beside it.
-  install(FILES ${PROJECT_SOURCE_DIR}/run/ZEMTI.VRX DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # After a failure the program looks for its error texts in ../share/quern beside its own
+  # folder, among other places.
+  install(FILES ${PROJECT_SOURCE_DIR}/run/ZEMTI.VRX DESTINATION ${CMAKE_INSTALL_DATADIR}/quern)
 
   # The manual page and the changelog, compressed without a name or time stamp, so that
   # their bytes depend on their text alone.

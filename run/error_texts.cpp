@@ -91,11 +91,20 @@ ErrorTexts readCandidate(Os& os, FileHandle file) {
 }  // namespace
 
 ErrorTexts findErrorTexts(Os& os) {
-  std::vector<std::string> candidates{std::string(kErrorTextFileName)};
-  for (const std::string& dir : os.pathDirectories()) {
-    if (dir.size() + 1 + kErrorTextFileName.size() < kMaxPathBytes) {
-      candidates.push_back(dir + os.directorySeparator() + std::string(kErrorTextFileName));
+  const std::string name(kErrorTextFileName);
+  const char separator = os.directorySeparator();
+  std::vector<std::string> candidates{name};
+  const auto addIn = [&](const std::string& dir) {
+    if (dir.size() + 1 + name.size() < kMaxPathBytes) {
+      candidates.push_back(dir + separator + name);
     }
+  };
+  for (const std::string& dir : os.pathDirectories())
+    addIn(dir);
+  // Then beside the program, and where an installation keeps its data: ../share/quern.
+  if (const std::string own = os.programDirectory(); !own.empty()) {
+    addIn(own);
+    addIn(own + separator + ".." + separator + "share" + separator + "quern");
   }
   for (const std::string& candidate : candidates) {
     FileHandle file;

@@ -40,8 +40,9 @@ struct ErrorTexts {
 // Reads the file's content: usable, or unusable with nothing taken from it.
 ErrorTexts parseErrorTexts(std::string_view content);
 
-// Looks for the file in the current directory, then in each directory of PATH, and reads the
-// first regular file found there. Anything else at the name is passed over. None: Missing.
+// Looks for the file in the current directory, then in each directory of PATH, then in the
+// program's own folder and in ../share/quern beside that folder, and reads the first regular
+// file found there. Anything else at the name is passed over. None: Missing.
 ErrorTexts findErrorTexts(Os& os);
 
 }  // namespace quern

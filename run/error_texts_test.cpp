@@ -5,8 +5,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "testing/fake_os.h"
 
 namespace quern {
 namespace {
@@ -102,6 +105,45 @@ TEST(ErrorTexts, CommentsAndEmptyLinesArePassedOver) {
   const std::string good = shippedFile();
   const std::string more = good + "\n# a last comment\n\n";
   EXPECT_EQ(parseErrorTexts(more).found, ErrorTexts::Found::Usable);
+}
+
+// Where the texts are looked for, in order: the current directory, PATH, the program's folder,
+// then the installation's data folder beside it. Each place holds a file whose text 113 names
+// the place; the first place that has one must win.
+TEST(ErrorTexts, PlacesAreSearchedInOrder) {
+  struct LookupCase {
+    const char* name;
+    std::vector<std::string> holding;  // the places that hold a file
+    std::string programDir;
+    const char* found;  // the place whose file is read; null: none
+  };
+  const std::string current = "ZEMTI.VRX";
+  const std::string onPath = "/texts/ZEMTI.VRX";
+  const std::string beside = "/opt/q/bin/ZEMTI.VRX";
+  const std::string shared = "/opt/q/bin/../share/quern/ZEMTI.VRX";
+  const LookupCase cases[] = {
+      {"beside the program", {beside, shared}, "/opt/q/bin", "/opt/q/bin/ZEMTI.VRX"},
+      {"the installation's data", {shared}, "/opt/q/bin", "/opt/q/bin/../share/quern/ZEMTI.VRX"},
+      {"PATH before the program", {onPath, beside}, "/opt/q/bin", "/texts/ZEMTI.VRX"},
+      {"the current directory first", {current, onPath, beside}, "/opt/q/bin", "ZEMTI.VRX"},
+      {"the program's folder unknown", {beside, shared}, "", nullptr},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs os;
+    os.environmentVariables["PATH"] = "/nowhere:/texts";
+    os.programDir = c.programDir;
+    for (const std::string& place : c.holding) {
+      os.files[place] = withLine(shippedFile(), "113", "113=" + place);
+    }
+    const ErrorTexts texts = findErrorTexts(os);
+    if (c.found == nullptr) {
+      EXPECT_EQ(texts.found, ErrorTexts::Found::Missing);
+    } else {
+      ASSERT_EQ(texts.found, ErrorTexts::Found::Usable);
+      EXPECT_EQ(texts.textOf(ErrorNumber::BadEntry), c.found);
+    }
+  }
 }
 
 }  // namespace

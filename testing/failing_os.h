@@ -67,6 +67,7 @@ class FailingOs : public Os {
     return base_.readFile(file, into);
   }
   std::vector<std::string> pathDirectories() override { return base_.pathDirectories(); }
+  std::string programDirectory() override { return base_.programDirectory(); }
   char directorySeparator() const override { return base_.directorySeparator(); }
 
   bool fired() const { return fired_; }

@@ -31,6 +31,7 @@ class FakeOs : public Os {
   bool closedFile = false;
 
   std::map<std::string, std::string> environmentVariables;
+  std::string programDir;  // where the program's file lies; empty: the system cannot tell
 
   OsResult read(Stream from, std::span<char> into) override {
     if (from != Stream::Input) return {0, OsError::Other};
@@ -102,6 +103,7 @@ class FakeOs : public Os {
     if (it == environmentVariables.end()) return {};
     return splitPathList(it->second, ':', PathQuotes::Ordinary);
   }
+  std::string programDirectory() override { return programDir; }
   char directorySeparator() const override { return '/'; }
 
   int readCalls() const { return reads_; }

@@ -54,6 +54,33 @@ TEST(ErrorTextFile, FoundInTheCurrentDirectoryGivesTheReadableReport) {
   expectReadableReport(runQuernIn(dir.path(), {.typed = "5\n  12abc\n"}));
 }
 
+TEST(ErrorTextFile, FoundBesideTheProgramOrInItsInstallation) {
+  // Started by its path from another folder, with nothing on PATH: an unpacked archive, and an
+  // installed tree with the texts in share/quern.
+  struct Layout {
+    const char* name;
+    const char* programIn;
+    const char* textsIn;
+  };
+  const Layout layouts[] = {
+      {"beside the program", "unpacked", "unpacked"},
+      {"an installed tree", "usr/bin", "usr/share/quern"},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    ScratchDir tree;
+    fs::create_directories(tree.path() / layout.programIn);
+    fs::create_directories(tree.path() / layout.textsIn);
+    const fs::path program = tree.path() / layout.programIn / fs::path(QUERN_BINARY).filename();
+    fs::copy_file(QUERN_BINARY, program);
+    fs::copy_file(fs::path(QUERN_ERROR_TEXTS_DIR) / "ZEMTI.VRX",
+                  tree.path() / layout.textsIn / "ZEMTI.VRX");
+    ScratchDir work;
+    expectReadableReport(
+        runQuernIn(work.path(), {.typed = "5\n  12abc\n", .binary = program.string()}));
+  }
+}
+
 TEST(ErrorTextFile, TheReportFileUnitWithoutARecord) {
   ScratchDir dir;
   fs::create_directory(dir.path() / "Quernlog.txt");

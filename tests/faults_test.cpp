@@ -61,7 +61,7 @@ TEST(Faults, CurrentDirectoryRemoved) {
   fs::create_directory(gone);
   // The child enters the directory, which is removed underneath it by a shell-less trick: a
   // directory removed after chdir cannot take new files.
-  Command command(QUERN_BINARY, {}, "/nonexistent-quern-dir");
+  Command command(programUnderTest(), {}, "/nonexistent-quern-dir");
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(gone.c_str()) != 0 || rmdir(gone.c_str()) != 0) _exit(120);

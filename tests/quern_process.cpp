@@ -91,10 +91,10 @@ const Reference& referenceRun(const std::string& typed) {
   return made[typed] = {outcome.output, readFile(dir.path() / "Quernlog.txt")};
 }
 
-const std::string& binaryForEveryone() {
+const std::string& programUnderTest() {
   static const ScratchDir dir;
   static const std::string copy = [] {
-    const fs::path to = dir.path() / "quern";
+    const fs::path to = dir.path() / fs::path(QUERN_BINARY).filename();
     fs::copy_file(QUERN_BINARY, to);
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read |
@@ -156,8 +156,8 @@ Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
   if (pipe(out) != 0) std::abort();
   if (launch.output == Output::PipeWithoutReader) close(out[0]);
 
-  Command command(launch.unprivileged ? binaryForEveryone() : std::string(QUERN_BINARY),
-                  launch.arguments, launch.path, launch.wrapper);
+  Command command(launch.binary.empty() ? programUnderTest() : launch.binary, launch.arguments,
+                  launch.path, launch.wrapper);
 
   const pid_t child = fork();
   if (child == 0) {
@@ -220,7 +220,7 @@ RunningQuern::RunningQuern(const fs::path& dir, const Options& options) {
     const std::string fill(static_cast<std::size_t>(size), 'P');
     if (write(out[1], fill.data(), fill.size()) != size) std::abort();
   }
-  Command command(QUERN_BINARY, {}, options.path);
+  Command command(programUnderTest(), {}, options.path);
   child_ = fork();
   if (child_ == 0) {
     if (options.gate >= 0) {

@@ -29,6 +29,8 @@ struct Launch {
   bool unprivileged = false;
   // A program of this system that starts quern, with its own arguments first (strace, say).
   std::vector<std::string> wrapper;
+  // Another copy of the program to run; empty: the one built.
+  std::string binary;
 };
 
 struct Outcome {
@@ -124,8 +126,10 @@ struct Reference {
 // Each is run once and kept.
 const Reference& referenceRun(const std::string& typed);
 
-// The built program, copied where any user may run it.
-const std::string& binaryForEveryone();
+// The built program, copied alone into a folder any user may enter: no error texts lie beside
+// it, so a run finds them only where its test puts them. Every run starts this copy unless its
+// test names another.
+const std::string& programUnderTest();
 
 using testing_files::readFile;
 using testing_files::ScratchDir;

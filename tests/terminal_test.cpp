@@ -94,7 +94,7 @@ class Terminal {
   const std::string& screen() const { return screen_; }
 
  private:
-  Command command_{QUERN_BINARY, {}, "/nonexistent-quern-dir"};
+  Command command_{programUnderTest(), {}, "/nonexistent-quern-dir"};
   int master_ = -1;
   pid_t child_ = -1;
   bool exited_ = false;

@@ -98,7 +98,7 @@ TEST(WindowsNames, FoldersWithNamesBeyondAsciiWorkAsAnyOther) {
 class WineConsole {
  public:
   explicit WineConsole(const fs::path& dir) {
-    Command command(QUERN_BINARY, {}, "/nonexistent-quern-dir");
+    Command command(programUnderTest(), {}, "/nonexistent-quern-dir");
     // Raw, as wine sets the terminal once it reads: Enter arrives as CR whenever it is typed.
     termios modes{};
     cfmakeraw(&modes);

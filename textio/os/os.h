@@ -121,6 +121,9 @@ class Os {
   // it: separated by ':' on POSIX systems; on Windows by ';', with double quotes removed (a
   // quoted entry may hold a ';'). Empty entries are left out. PATH is read at each call.
   virtual std::vector<std::string> pathDirectories() = 0;
+  // The folder that holds the running program's file, as the system names it (every link on
+  // the way followed); empty when the system cannot tell.
+  virtual std::string programDirectory() = 0;
   // What joins a directory and a name in it.
   virtual char directorySeparator() const = 0;
 };

@@ -260,6 +260,14 @@ TEST_F(ReadingOpen, AFileAnotherProcessHoldsIsRefusedOrReadAsItIs) {
   }
 }
 
+TEST(ProgramDirectory, HoldsTheRunningProgram) {
+  const fs::path dir = systemOs().programDirectory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_TRUE(fs::is_regular_file(dir / "quern_tests") ||
+              fs::is_regular_file(dir / "quern_tests.exe"))
+      << dir;
+}
+
 TEST(Streams, BytesPassBothWaysUnchangedAndAPipeIsNoConsole) {
   ChildProcess copier({"copy"});
   ASSERT_TRUE(copier.started());

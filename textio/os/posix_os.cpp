@@ -20,6 +20,7 @@ namespace {
 using replacing::Call;
 
 constexpr int kFirstPrivateFd = 3;
+constexpr std::size_t kMaxPathBytes = 4096;  // PATH_MAX on Linux
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 // A new file may be read and written by all that the user's umask allows.
 constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
@@ -303,6 +304,14 @@ class PosixOs final : public Os {
     const char* path = std::getenv("PATH");
     if (path == nullptr) return {};
     return splitPathList(path, ':', PathQuotes::Ordinary);
+  }
+
+  std::string programDirectory() override {
+    std::string path(kMaxPathBytes, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    return path.substr(0, path.find_last_of('/'));  // "" for a program in the root folder
   }
 
   char directorySeparator() const override { return '/'; }

@@ -374,6 +374,23 @@ class WindowsOs final : public Os {
     return splitPathList(narrowed(value), ';', PathQuotes::Group);
   }
 
+  std::string programDirectory() override {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD length =
+          ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+      if (length == 0) return {};
+      if (length < path.size()) {
+        path.resize(length);
+        break;
+      }
+      path.assign(path.size() * 2, L'\0');  // cut short: ask again with more room
+    }
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return {};
+    return narrowed(path.substr(0, slash));
+  }
+
   char directorySeparator() const override { return '\\'; }
 };
 }  // namespace
