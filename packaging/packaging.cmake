@@ -30,8 +30,10 @@ else()
   add_custom_target(quern_compressed_docs ALL DEPENDS ${quern_man}.gz ${quern_changelog}.gz)
   install(FILES ${quern_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${quern_changelog}.gz
-                ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md
+                ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md ${PROJECT_SOURCE_DIR}/README.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quern)
 endif()
 
 set(CPACK_PACKAGE_NAME quern)
@@ -40,10 +42,14 @@ set(CPACK_PACKAGE_CONTACT "The Quern authors <quern@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "integer arithmetic shown flag by flag")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES TRUE)
+set(CPACK_QUERN_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-time.cmake)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB TGZ)
+  # Named for the system it runs on, as the Windows archive is.
+  set(CPACK_PACKAGE_FILE_NAME quern-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)

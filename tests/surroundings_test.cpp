@@ -184,8 +184,9 @@ TEST(ReportFileHolds, AHardLinkPlantedAtTheNameIsNeverWrittenThrough) {
   writeFile(target, "precious");
   std::atomic<bool> stop = false;
   std::thread planter([&] {
+    std::error_code taken;  // the name is often taken: the planter only tries again
     while (!stop)
-      (void)link(target.c_str(), report.c_str());
+      fs::create_hard_link(target, report, taken);
   });
   int passed = 0;
   for (int run = 0; run < 100; ++run) {

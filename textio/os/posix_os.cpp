@@ -1,8 +1,10 @@
 // The operating system on POSIX systems: the only file that speaks to it. Its steps and names
 // follow windows_os.cpp beside it, so that the two can be read side by side.
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -307,11 +309,11 @@ class PosixOs final : public Os {
   }
 
   std::string programDirectory() override {
-    std::string path(kMaxPathBytes, '\0');
+    std::array<char, kMaxPathBytes> path{};
     const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
-    path.resize(static_cast<std::size_t>(length));
-    return path.substr(0, path.find_last_of('/'));  // "" for a program in the root folder
+    const std::string_view program(path.data(), static_cast<std::size_t>(length));
+    return std::string(program.substr(0, program.find_last_of('/')));  // "" for the root
   }
 
   char directorySeparator() const override { return '/'; }
