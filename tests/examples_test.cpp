@@ -1,5 +1,6 @@
 // The example sessions that the guide to reading the output quotes: each is run, and its
 // console, report file and exit status must be what the example files hold, byte for byte.
+// Without a NAME.texts file a session runs where no error texts are found.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,12 @@ TEST(Examples, EachSessionIsWhatTheProgramWrites) {
     SCOPED_TRACE(example.stem().string());
     ++sessions;
     ScratchDir dir;
-    const Outcome outcome = runQuernIn(dir.path(), {.typed = readFile(example)});
+    // A session with a .texts file beside it runs with the error texts on PATH.
+    Launch launch{.typed = readFile(example)};
+    if (fs::exists(fs::path(example).replace_extension(".texts"))) {
+      launch.path = QUERN_ERROR_TEXTS_DIR;
+    }
+    const Outcome outcome = runQuernIn(dir.path(), launch);
     EXPECT_EQ(outcome.output, readFile(example.replace_extension(".console")));
     EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"),
               readFile(example.replace_extension(".report")));
