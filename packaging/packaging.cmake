@@ -9,6 +9,8 @@ if(WIN32)
                 ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md
           DESTINATION .)
 else()
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake.in ${PROJECT_BINARY_DIR}/uninstall.cmake
+                 @ONLY)
   install(TARGETS quern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # After a failure the program looks for its error texts in ../share/quern beside its own
   # folder, among other places.
