@@ -3,9 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "testing/child_process.h"
+#include "textio/os/os.h"
 
 namespace quern::testing_process {
 
@@ -17,10 +16,6 @@ struct ChildProcess::Pipes {
 
 namespace {
 
-std::filesystem::path probePath() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "os_probe";
-}
-
 void closeIfOpen(int* fd) {
   if (*fd >= 0) ::close(*fd);
   *fd = -1;
@@ -30,7 +25,8 @@ void closeIfOpen(int* fd) {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments)
     : pipes_(std::make_unique<Pipes>()) {
-  const std::string program = probePath().string();
+  // The probe is built beside the tests.
+  const std::string program = systemOs().programDirectory() + "/os_probe";
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));

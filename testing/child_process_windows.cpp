@@ -3,6 +3,7 @@
 #include <string>
 
 #include "testing/child_process.h"
+#include "textio/os/os.h"
 
 namespace quern::testing_process {
 
@@ -13,21 +14,6 @@ struct ChildProcess::Pipes {
 };
 
 namespace {
-
-std::wstring probePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"os_probe.exe";
-}
 
 std::wstring widened(const std::string& utf8) {
   const int length =
@@ -47,7 +33,8 @@ void closeIfOpen(HANDLE* handle) {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments)
     : pipes_(std::make_unique<Pipes>()) {
-  const std::wstring program = probePath();
+  // The probe is built beside the tests.
+  const std::wstring program = widened(systemOs().programDirectory() + "\\os_probe.exe");
   // The tests' arguments hold no quotes: quoting each is enough.
   std::wstring commandLine = L"\"" + program + L"\"";
   for (const std::string& argument : arguments)
