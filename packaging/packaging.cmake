@@ -2,11 +2,28 @@
 # .tar.gz archive, for Windows a .zip archive.
 
 if(WIN32)
-  # A folder to unzip anywhere: the program with its error texts beside it, where a double click
-  # finds them (it starts the program in its own folder), and what to read first.
+  # A folder to unzip anywhere, and a per-user installer of the same files: the program with its
+  # error texts beside it, where a double click finds them (it starts the program in its own
+  # folder), and what a Windows user can open: plain-text README and licence with CR LF, and the
+  # guide as a web page.
+  set(quern_windows ${PROJECT_SOURCE_DIR}/packaging/windows)
+  configure_file(${quern_windows}/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  find_program(QUERN_CMARK cmark REQUIRED DOC "cmark, which makes the guide a web page")
+  set(quern_guide_page ${PROJECT_BINARY_DIR}/reading-the-output.html)
+  add_custom_command(
+    OUTPUT ${quern_guide_page}
+    COMMAND ${CMAKE_COMMAND} -DCMARK=${QUERN_CMARK}
+            -DGUIDE=${PROJECT_SOURCE_DIR}/doc/reading-the-output.md -DPAGE=${quern_guide_page}
+            -P ${quern_windows}/guide-html.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md ${quern_windows}/guide-html.cmake
+    VERBATIM)
+  add_custom_target(quern_guide_page ALL DEPENDS ${quern_guide_page})
   install(TARGETS quern RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/run/ZEMTI.VRX ${PROJECT_SOURCE_DIR}/README.md
-                ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md
+  install(FILES ${PROJECT_SOURCE_DIR}/run/ZEMTI.VRX ${PROJECT_BINARY_DIR}/README.txt
+                ${PROJECT_BINARY_DIR}/LICENSE.txt ${quern_guide_page}
           DESTINATION .)
 else()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake.in ${PROJECT_BINARY_DIR}/uninstall.cmake
@@ -47,7 +64,11 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_QUERN_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-time.cmake)
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
+  # The installer's own script (NSIS.template.in) lies with the other Windows files.
+  list(APPEND CMAKE_MODULE_PATH ${quern_windows})
+  set(CPACK_QUERN_ICON ${quern_windows}/quern.ico)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY Quern)
 else()
   set(CPACK_GENERATOR DEB TGZ)
   # Named for the system it runs on, as the Windows archive is.
