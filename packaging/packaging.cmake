@@ -85,3 +85,14 @@ ripple full adder, complement-and-add and shift-and-add. Each result is shown
 as flags, as a decimal value and as the bit pattern of a single-precision
 float, on the console and in a report file, exact to the byte.")
 include(CPack)
+
+if(WIN32 AND quern_build_tests)
+  # The zip and the installer as a teacher and a learner meet them, under wine: made, unpacked
+  # or installed, run, and uninstalled.
+  add_test(NAME windows_packages
+           COMMAND bash -c "\"$0\" --config CPackConfig.cmake >/dev/null && \"$1\" \"$3\" && \"$2\" \"$3\""
+                   ${CMAKE_CPACK_COMMAND} ${PROJECT_SOURCE_DIR}/packaging/check-windows-zip
+                   ${PROJECT_SOURCE_DIR}/packaging/check-windows-installer ${PROJECT_BINARY_DIR}
+           WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  set_tests_properties(windows_packages PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
+endif()
