@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Quern's page in a real browser: Debian's Chromium, headless, driven by selenium through
+chromedriver. The page is opened from disk. Every example session through quern.run must give
+the native program's console, report and status byte for byte; a person's session typed key by
+key must show what a terminal shows and offer the exact report; and the page must make no
+request at all.
+
+    web_page_test.py build/web/quern.html examples run/ZEMTI.VRX
+"""
+import json
+import pathlib
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+PAGE, EXAMPLES, TEXTS = (pathlib.Path(arg).resolve() for arg in sys.argv[1:4])
+PROMPT1 = "Enter the first number within integer range: "
+PROMPT2 = "Enter the second number within integer range: "
+END_TEXT = "\nProgram completed\nPress Enter to Continue."
+
+
+def as_text(data):
+    """Bytes as the page takes and gives them: one character per byte."""
+    return data.decode("latin-1")
+
+
+def browser(downloads):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                     "--window-size=1200,1000", "--allow-file-access-from-files"):
+        options.add_argument(argument)
+    options.add_experimental_option("prefs", {"download.default_directory": str(downloads)})
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    driver = webdriver.Chrome(service=service, options=options)
+    driver.set_script_timeout(60)
+    return driver
+
+
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.downloads = pathlib.Path(tempfile.mkdtemp())
+        cls.driver = browser(cls.downloads)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.downloads, ignore_errors=True)
+
+    def open(self, hash_part=""):
+        self.driver.get(PAGE.as_uri() + hash_part)
+
+    def run_script(self, typed, files):
+        return self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "quern.run(arguments[0], arguments[1]).then(done, (e) => done({error: String(e)}));",
+            typed, files)
+
+    def screen(self):
+        return self.driver.execute_script("return quern.screen();")
+
+    def wait_for_screen(self, ending):
+        WebDriverWait(self.driver, 20).until(lambda d: self.screen().endswith(ending),
+                                             f"the screen never ended with {ending!r}")
+
+    def type_keys(self, text):
+        entry = self.driver.find_element(By.ID, "entry")
+        for key in text:
+            entry.send_keys(Keys.ENTER if key == "\n" else key)
+
+    def state(self):
+        return self.driver.find_element(By.ID, "state").text
+
+
+class ScriptInterface(Page):
+    def test_every_example_is_what_the_native_program_gives(self):
+        self.open("#script")
+        sessions = sorted(EXAMPLES.glob("*.typed"))
+        self.assertTrue(sessions)
+        for typed in sessions:
+            with self.subTest(typed.stem):
+                files = {}
+                if typed.with_suffix(".texts").exists():
+                    files["ZEMTI.VRX"] = as_text(TEXTS.read_bytes())
+                outcome = self.run_script(as_text(typed.read_bytes()), files)
+                self.assertEqual(outcome["console"],
+                                 as_text(typed.with_suffix(".console").read_bytes()))
+                self.assertEqual(outcome["files"].get("Quernlog.txt"),
+                                 as_text(typed.with_suffix(".report").read_bytes()))
+                self.assertEqual(str(outcome["status"]) + "\n",
+                                 typed.with_suffix(".status").read_text())
+
+    def test_runs_table_rows(self):
+        # Rows of the end-to-end runs: exit status and what the report holds.
+        self.open("#script")
+        rows = [("5\n3\n", 0), ("7\r\n7\r\n", 0), ("6\r-2\r", 0), ("-2147483648\n1\n", 0),
+                ("abc\n", 4), ("12abc\n", 4), ("0*5\n", 4), ("1E10\n", 4), ("", 4),
+                ("5\n", 4), (",\n/\n", 0), ("3*\n2\n", 0)]
+        for typed, status in rows:
+            with self.subTest(typed):
+                outcome = self.run_script(typed, {})
+                self.assertEqual(outcome["status"], status)
+                self.assertIn("Quernlog.txt", outcome["files"])
+
+    def test_the_page_folder_holds_the_texts_and_the_last_report(self):
+        self.open("#script")
+        outcome = self.run_script("abc\n", None)
+        self.assertEqual(outcome["status"], 4)
+        self.assertIn("\r\nQuern error 113: ", outcome["console"])
+        self.assertEqual(sorted(outcome["files"]), ["Quernlog.txt", "ZEMTI.VRX"])
+
+    def test_a_run_gets_a_folder_of_exactly_the_files_given(self):
+        self.open("#script")
+        outcome = self.run_script("x\n", {"notes.txt": "keep\r\n\xff"})
+        self.assertEqual(sorted(outcome["files"]), ["Quernlog.txt", "notes.txt"])
+        self.assertEqual(outcome["files"]["notes.txt"], "keep\r\n\xff")
+        # No error texts among the files: the fallback line, as natively.
+        self.assertIn('Cannot open error file "ZEMTI.VRX", error # 113.', outcome["console"])
+
+
+class Console(Page):
+    def test_a_typed_session_shows_what_a_terminal_shows_and_offers_the_exact_report(self):
+        self.open()
+        self.wait_for_screen(PROMPT1)
+        self.type_keys("5\n")
+        self.wait_for_screen(PROMPT2)
+        self.type_keys("3\n")
+        self.wait_for_screen(END_TEXT)
+        self.assertNotIn("ended", self.state())  # the pause waits for Enter
+        self.type_keys("\n")
+        WebDriverWait(self.driver, 20).until(lambda d: "ended" in self.state())
+        console = as_text((EXAMPLES / "five-and-three.console").read_bytes())
+        terminal = console.replace(PROMPT1, PROMPT1 + "5\n", 1).replace(PROMPT2, PROMPT2 + "3\n", 1)
+        self.assertEqual(self.screen(), terminal + "\n")
+        self.assertIn("exit status 0", self.state())
+        report = as_text((EXAMPLES / "five-and-three.report").read_bytes())
+        self.assertEqual(self.driver.execute_script("return quern.report();"), report)
+        self.driver.save_screenshot(str(PAGE.parent / "quern-finished.png"))
+
+        self.driver.find_element(By.ID, "download").click()
+        saved = self.downloads / "Quernlog.txt"
+        WebDriverWait(self.driver, 20).until(lambda d: saved.exists() and saved.stat().st_size)
+        self.assertEqual(saved.read_bytes(), (EXAMPLES / "five-and-three.report").read_bytes())
+
+        # Run again replaces the report, as a run at a console does.
+        self.driver.find_element(By.ID, "again").click()
+        self.wait_for_screen(PROMPT1)
+        self.type_keys("7\n7\n")
+        self.wait_for_screen(END_TEXT)
+        self.type_keys("\n")
+        WebDriverWait(self.driver, 20).until(lambda d: "ended" in self.state())
+        self.assertEqual(self.driver.execute_script("return quern.report();"),
+                         as_text((EXAMPLES / "cancel.report").read_bytes()))
+
+    def test_a_bad_entry_shows_the_readable_report_and_waits(self):
+        self.open()
+        self.wait_for_screen(PROMPT1)
+        self.type_keys("abc\n")
+        self.wait_for_screen(END_TEXT)
+        self.assertIn("\r\nQuern error 113: ", self.screen())
+        time.sleep(0.3)
+        self.assertNotIn("ended", self.state())
+        self.type_keys("\n")
+        WebDriverWait(self.driver, 20).until(lambda d: "exit status 4" in self.state())
+
+    def test_opened_from_disk_it_makes_no_request(self):
+        self.driver.get_log("performance")  # what came before
+        self.open()
+        self.wait_for_screen(PROMPT1)
+        requests = [json.loads(entry["message"])["message"]
+                    for entry in self.driver.get_log("performance")]
+        urls = [message["params"]["request"]["url"] for message in requests
+                if message["method"] == "Network.requestWillBeSent"]
+        self.assertEqual([url for url in urls if url != PAGE.as_uri()], [])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
