@@ -1,6 +1,11 @@
 # What an installation holds, and the packages CPack makes of it: on Debian a package and a
 # .tar.gz archive, for Windows a .zip archive.
 
+# The packages carry the page, Quern in a browser, which needs emscripten to build.
+if(QUERN_WEB_PAGE)
+  include(${PROJECT_SOURCE_DIR}/cmake/web-page.cmake)
+endif()
+
 if(WIN32)
   # A folder to unzip anywhere, and a per-user installer of the same files: the program with its
   # error texts beside it, where a double click finds them (it starts the program in its own
@@ -23,7 +28,7 @@ if(WIN32)
   add_custom_target(quern_guide_page ALL DEPENDS ${quern_guide_page})
   install(TARGETS quern RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/run/ZEMTI.VRX ${PROJECT_BINARY_DIR}/README.txt
-                ${PROJECT_BINARY_DIR}/LICENSE.txt ${quern_guide_page}
+                ${PROJECT_BINARY_DIR}/LICENSE.txt ${quern_guide_page} ${quern_web_page}
           DESTINATION .)
 else()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake.in ${PROJECT_BINARY_DIR}/uninstall.cmake
@@ -50,7 +55,13 @@ else()
   install(FILES ${quern_man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${quern_changelog}.gz
                 ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md ${PROJECT_SOURCE_DIR}/README.md
+                ${quern_web_page}
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(QUERN_WEB_PAGE)
+    # The page registered as documentation, for the system's documentation browsers.
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base
+            RENAME quern)
+  endif()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quern)
 endif()

@@ -122,6 +122,8 @@ const quern = (() => {
   let lastReport = new Uint8Array();
 
   function show(text) {
+    // For the page's benchmark: when the first words reached the screen.
+    if (screenBytes === "") performance.mark("quern-first-output");
     screenBytes += text;
     // A terminal's line break is CR LF; the page shows each as one line end.
     page.screen.append(document.createTextNode(text.replace(/\r\n/g, "\n").replace(/\r/g, "")));

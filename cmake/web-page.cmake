@@ -1,0 +1,18 @@
+# The page, quern.html, for a package of a native or Windows build: this project once more,
+# configured for emscripten, building the page alone. Gives quern_web_page, the page's path.
+include(ExternalProject)
+set(quern_web_dir ${PROJECT_BINARY_DIR}/web-page)
+set(quern_web_page ${quern_web_dir}/quern.html)
+ExternalProject_Add(quern_web_page_build
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${quern_web_dir}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/emscripten.cmake
+             -DCMAKE_BUILD_TYPE=Release
+             -DBUILD_TESTING=OFF
+             -DQUERN_INSTALL=OFF
+             -DQUERN_WERROR=${QUERN_WERROR}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build ${quern_web_dir} --target quern
+  BUILD_BYPRODUCTS ${quern_web_page}
+  INSTALL_COMMAND ""
+  # Its own build decides what is out of date.
+  BUILD_ALWAYS ON)
