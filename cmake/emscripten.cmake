@@ -4,3 +4,12 @@ find_program(QUERN_EMXX em++ REQUIRED DOC "emscripten's C++ compiler")
 file(REAL_PATH "${QUERN_EMXX}" quern_emxx)
 get_filename_component(quern_emscripten_root "${quern_emxx}" DIRECTORY)
 include("${quern_emscripten_root}/cmake/Modules/Platform/Emscripten.cmake")
+
+# emscripten's JavaScript optimiser, run at each link, needs acorn, which Debian keeps among its
+# node modules rather than where node looks by itself.
+foreach(quern_modules /usr/share/nodejs /usr/lib/nodejs)
+  if(EXISTS ${quern_modules}/acorn/package.json)
+    set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${quern_modules})
+    break()
+  endif()
+endforeach()

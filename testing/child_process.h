@@ -2,8 +2,8 @@
 
 // Another process for the operating-system contract tests: the probe program (testing/os_probe.cpp)
 // that the build puts beside the test program, with its standard input and output on pipes. The
-// build picks child_process_posix.cpp or child_process_windows.cpp for what each system does
-// its own way.
+// build picks child_process_posix.cpp, child_process_windows.cpp or child_process_web.cpp for
+// what each system does its own way.
 
 #include <cstddef>
 #include <memory>
@@ -12,6 +12,10 @@
 #include <vector>
 
 namespace quern::testing_process {
+
+// Whether a test may start another process or thread beside itself: everywhere but in a page,
+// which runs one program alone, so that nothing else there can hold or change its files.
+bool othersCanRun();
 
 class ChildProcess {
  public:

@@ -8,6 +8,10 @@
 
 namespace quern::testing_process {
 
+bool othersCanRun() {
+  return true;
+}
+
 struct ChildProcess::Pipes {
   pid_t pid = -1;
   int input = -1;

@@ -7,6 +7,10 @@
 
 namespace quern::testing_process {
 
+bool othersCanRun() {
+  return true;
+}
+
 struct ChildProcess::Pipes {
   HANDLE process = nullptr;
   HANDLE input = nullptr;

@@ -1,6 +1,7 @@
 // What every platform's layer promises in os.h, against the real system: the same suite runs on
-// POSIX systems and, as a Windows program, under wine. What a platform cannot show a test (a link
-// that wine cannot make) is skipped with the reason.
+// POSIX systems, as a Windows program under wine, and built for a page (run in node). What a
+// platform cannot show a test (a link that wine cannot make, another process beside a page) is
+// skipped with the reason.
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -25,6 +26,11 @@ using testing_files::readFile;
 using testing_files::ScratchDir;
 using testing_files::writeFile;
 using testing_process::ChildProcess;
+using testing_process::othersCanRun;
+
+// Why a test of another process cannot run in a page, and need not.
+constexpr const char* kAlone =
+    "a page runs one program alone: no other process can hold, read or change its files";
 
 std::span<const char> bytesOf(std::string_view text) {
   return {text.data(), text.size()};
@@ -114,6 +120,7 @@ TEST_F(ReplacingOpen, AMissingFolderIsNotFound) {
 }
 
 TEST_F(ReplacingOpen, AFileAnotherProcessHoldsIsInUseAndStaysAsItWas) {
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
   ChildProcess holder({"hold", name});
   ASSERT_TRUE(holder.started());
   ASSERT_EQ(holder.readLine(), "held\n");
@@ -129,6 +136,7 @@ TEST_F(ReplacingOpen, AFileAnotherProcessHoldsIsInUseAndStaysAsItWas) {
 
 TEST_F(ReplacingOpen, AnotherProcessFindsTheFileHeld) {
   ASSERT_TRUE(replaceWith("mine").ok());
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
   ChildProcess other({"hold", name});
   ASSERT_TRUE(other.started());
   EXPECT_EQ(other.readLine(), "refused\n");
@@ -151,6 +159,7 @@ TEST_F(ReplacingOpen, ANameSwappedUnderItNeverLeadsItIntoAnotherFile) {
 
   std::atomic<bool> stop = false;
   std::atomic<int> swaps = 0;
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
   std::thread swapper([&] {
     while (!stop) {
       std::error_code ignored;
@@ -248,6 +257,7 @@ TEST_F(ReadingOpen, ALinkToARegularFileWillDo) {
 TEST_F(ReadingOpen, AFileAnotherProcessHoldsIsRefusedOrReadAsItIs) {
   // A hold on POSIX systems does not stop a reader; on Windows it does.
   const fs::path path = dir.path() / "texts";
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
   ChildProcess holder({"hold", path.string()});
   ASSERT_TRUE(holder.started());
   ASSERT_EQ(holder.readLine(), "held\n");
@@ -261,6 +271,7 @@ TEST_F(ReadingOpen, AFileAnotherProcessHoldsIsRefusedOrReadAsItIs) {
 }
 
 TEST(ProgramDirectory, HoldsTheRunningProgram) {
+  if (!othersCanRun()) GTEST_SKIP() << "a page has no folder of its own";
   const fs::path dir = systemOs().programDirectory();
   ASSERT_FALSE(dir.empty());
   EXPECT_TRUE(fs::is_regular_file(dir / "quern_tests") ||
@@ -269,6 +280,7 @@ TEST(ProgramDirectory, HoldsTheRunningProgram) {
 }
 
 TEST(Streams, BytesPassBothWaysUnchangedAndAPipeIsNoConsole) {
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
   ChildProcess copier({"copy"});
   ASSERT_TRUE(copier.started());
   const std::string bytes = "5\r\n3\nlone CR\r\x1a after Ctrl+Z\0\xff\n"s;
@@ -280,6 +292,7 @@ TEST(Streams, BytesPassBothWaysUnchangedAndAPipeIsNoConsole) {
 
 TEST(Streams, InputArrivesAsItIsWrittenAndIsNotWaitedFor) {
   // A read delivers what is there; it does not wait for more to fill its buffer.
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
   ChildProcess copier({"copy"});
   ASSERT_TRUE(copier.started());
   ASSERT_TRUE(copier.send("5\n"));

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -74,8 +76,27 @@ int fdOf(FileHandle file) {
   return static_cast<int>(file.token());
 }
 
+// The page's store cannot open a symbolic link as itself. Nothing else runs in a page, so the
+// link the run found at the name stays the link there: this stands for it.
+constexpr int kLinkAtName = -2;
+
+// The files this program holds, by device and number: a page has no other program, but the
+// one it has may ask twice.
+std::set<std::pair<dev_t, ino_t>>& heldFiles() {
+  static std::set<std::pair<dev_t, ino_t>> held;
+  return held;
+}
+
+std::pair<dev_t, ino_t> identityOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return {};
+  return {info.st_dev, info.st_ino};
+}
+
 void closeQuietly(int fd) {
-  if (fd >= 0) (void)::close(fd);
+  if (fd < 0) return;
+  heldFiles().erase(identityOf(fd));
+  (void)::close(fd);
 }
 
 OsResult writeAll(int fd, std::span<const char> bytes) {
@@ -104,7 +125,7 @@ struct Calls {
   using Name = const char*;
 
   static int none() { return -1; }
-  static bool usable(int fd) { return fd >= 0; }
+  static bool usable(int fd) { return fd >= 0 || fd == kLinkAtName; }
   static void release(int fd) { closeQuietly(fd); }
   static OsResult failedNow(Call call) { return failed(errno, call); }
 
@@ -116,24 +137,35 @@ struct Calls {
 
   static int openExisting(const char* name, bool* writable) {
     *writable = true;
-    if (const int fd = openName(name, O_RDWR); fd >= 0 || errno != EACCES) return fd;
+    if (const int fd = openName(name, O_RDWR); fd >= 0) return fd;
     *writable = false;
+    if (errno == ELOOP) return kLinkAtName;
+    if (errno != EACCES) return -1;
     return openName(name, O_RDONLY);
   }
 
-  // No other program shares the page's files: what the run opens is held already.
-  static OsResult holdExisting(int /*fd*/) { return {}; }
-  static OsResult holdExclusive(int /*fd*/) { return {}; }
+  // No other program shares the page's files; this one holds what it writes until it closes it.
+  static OsResult holdExisting(int fd) {
+    if (fd == kLinkAtName || !heldFiles().contains(identityOf(fd))) return {};
+    return failedAs(OsError::InUse);
+  }
+  static OsResult holdExclusive(int fd) {
+    heldFiles().insert(identityOf(fd));
+    return {};
+  }
 
   static bool nameLeadsTo(int fd, const char* name, bool onlyName) {
     struct stat atName {};
     struct stat opened {};
+    if (fd == kLinkAtName) {
+      return !onlyName && ::lstat(name, &atName) == 0 && S_ISLNK(atName.st_mode);
+    }
     if (::lstat(name, &atName) != 0 || ::fstat(fd, &opened) != 0) return false;
     if (atName.st_dev != opened.st_dev || atName.st_ino != opened.st_ino) return false;
     return !onlyName || (S_ISREG(opened.st_mode) && opened.st_nlink == 1);
   }
 
-  static bool isDirectory(int fd) { return S_ISDIR(statOf(fd).st_mode); }
+  static bool isDirectory(int fd) { return fd != kLinkAtName && S_ISDIR(statOf(fd).st_mode); }
 
   static OsResult deleteName(int /*fd*/, const char* name) {
     if (::unlink(name) == 0 || errno == ENOENT) return {};
@@ -189,6 +221,7 @@ class WebOs final : public Os {
   }
 
   OsResult close(FileHandle file) override {
+    heldFiles().erase(identityOf(fdOf(file)));
     if (::close(fdOf(file)) != 0) return failed(errno, Call::Transfer);
     return {};
   }
