@@ -1,10 +1,11 @@
 #pragma once
 
 // What the program asks of the operating system, and what every platform promises. Each
-// platform's file beside this one (posix_os.cpp, windows_os.cpp) keeps these promises in the same
-// steps under the same names, the replacing open's steps shared (replacing_open.h), and one suite
-// of tests (os_contract_test.cpp) holds each of them to every promise written here. Tests wrap the
-// layer to inject one fault (testing/failing_os.h) or replace it (testing/fake_os.h).
+// platform's file beside this one (posix_os.cpp, windows_os.cpp, web_os.cpp for a web page)
+// keeps these promises in the same steps under the same names, the replacing open's steps
+// shared (replacing_open.h), and one suite of tests (os_contract_test.cpp) holds each of them
+// to every promise written here. Tests wrap the layer to inject one fault
+// (testing/failing_os.h) or replace it (testing/fake_os.h).
 
 #include <cstddef>
 #include <cstdint>
