@@ -7,11 +7,14 @@ request at all.
 
     web_page_test.py build/web/quern.html examples run/ZEMTI.VRX
 """
+import functools
+import http.server
 import json
 import pathlib
 import shutil
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -76,7 +79,14 @@ class Page(unittest.TestCase):
     def type_keys(self, text):
         entry = self.driver.find_element(By.ID, "entry")
         for key in text:
-            entry.send_keys(Keys.ENTER if key == "\n" else key)
+            entry.send_keys({"\n": Keys.ENTER, "\b": Keys.BACKSPACE}.get(key, key))
+
+    def requests_made(self):
+        """The addresses the page asked for since the last call."""
+        messages = [json.loads(entry["message"])["message"]
+                    for entry in self.driver.get_log("performance")]
+        return [message["params"]["request"]["url"] for message in messages
+                if message["method"] == "Network.requestWillBeSent"]
 
     def state(self):
         return self.driver.find_element(By.ID, "state").text
@@ -173,15 +183,48 @@ class Console(Page):
         self.type_keys("\n")
         WebDriverWait(self.driver, 20).until(lambda d: "exit status 4" in self.state())
 
-    def test_opened_from_disk_it_makes_no_request(self):
-        self.driver.get_log("performance")  # what came before
+    def test_backspace_takes_back_a_typed_key(self):
         self.open()
         self.wait_for_screen(PROMPT1)
-        requests = [json.loads(entry["message"])["message"]
-                    for entry in self.driver.get_log("performance")]
-        urls = [message["params"]["request"]["url"] for message in requests
-                if message["method"] == "Network.requestWillBeSent"]
-        self.assertEqual([url for url in urls if url != PAGE.as_uri()], [])
+        self.type_keys("9\b5\n")
+        self.wait_for_screen(PROMPT2)
+        self.assertTrue(self.screen().endswith(PROMPT1 + "5\n\r\n" + PROMPT2))
+
+    def test_opened_from_disk_it_makes_no_request(self):
+        self.requests_made()  # what came before
+        self.open()
+        self.wait_for_screen(PROMPT1)
+        self.assertEqual([url for url in self.requests_made() if url != PAGE.as_uri()], [])
+
+    def test_from_a_web_server_it_asks_for_the_page_alone(self):
+        handler = functools.partial(http.server.SimpleHTTPRequestHandler,
+                                    directory=str(PAGE.parent))
+        handler.log_message = lambda *args: None
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        try:
+            address = f"http://127.0.0.1:{server.server_port}/{PAGE.name}"
+            self.requests_made()
+            self.driver.get(address)
+            self.wait_for_screen(PROMPT1)
+            self.assertEqual([url for url in self.requests_made() if url != address], [])
+        finally:
+            server.shutdown()
+
+    def test_on_a_phone_the_lines_stay_whole_and_scroll_sideways(self):
+        self.driver.set_window_size(320, 700)
+        try:
+            self.open()
+            self.wait_for_screen(PROMPT1)
+            self.type_keys("5\n3\n")
+            self.wait_for_screen(END_TEXT)
+            wide = self.driver.execute_script(
+                "const c = document.getElementById('console');"
+                "return [c.scrollWidth > c.clientWidth, getComputedStyle(document.getElementById('screen')).whiteSpace];")
+            self.assertEqual(wide, [True, "pre"])
+            self.driver.save_screenshot(str(PAGE.parent / "quern-phone.png"))
+        finally:
+            self.driver.set_window_size(1200, 1000)
 
 
 if __name__ == "__main__":
