@@ -2,6 +2,7 @@
 
 #include "arith/bit_word.h"
 #include "arith/ripple_adder.h"
+#include "arith/steps.h"
 
 namespace quern {
 
@@ -20,15 +21,19 @@ struct AddResult {
 // Adds two words. Equal signs: a ripple add of the magnitudes, kept modulo 2^31 when it
 // overflows. Opposite signs: the smaller magnitude is complemented over the width of the larger
 // and added, and the excess bit dropped, giving the exact difference with the larger one's sign.
-constexpr AddResult ADD(const BitWord& BINARY1, const BitWord& BINARY2) {
+// Each step is told to watch as it is made.
+template <typename Watch = Unwatched>
+constexpr AddResult ADD(const BitWord& BINARY1, const BitWord& BINARY2, Watch&& watch = Watch()) {
   AddResult result;
   BitWord& B3 = result.word;
   BitWord B1 = BINARY1;
   BitWord B2 = BINARY2;
 
   if (B1(1) == B2(1)) {
+    watch.addPath(AddPath::Equal);
     B3(1) = B1(1);
     const CarryWord CO = rippleAdd(B1, B2, B3);
+    watch.addAdded(CO, B3);
     if (CO(1)) result.message = AddMessage::SumExceeds;
     return result;
   }
@@ -37,9 +42,12 @@ constexpr AddResult ADD(const BitWord& BINARY1, const BitWord& BINARY2) {
   while (M <= 32 && B1(M) == B2(M))
     ++M;
   if (M > 32) {
+    watch.addPath(AddPath::Cancel);
     result.message = AddMessage::Cancel;
     return result;  // positive zero
   }
+  watch.addPath(AddPath::Opposite);
+  watch.addLarger(M);
 
   const BitWord& L = B1(M) ? B1 : B2;
   B3(1) = L(1);
@@ -50,6 +58,7 @@ constexpr AddResult ADD(const BitWord& BINARY1, const BitWord& BINARY2) {
     ++P;
   for (int I = P; I <= 32; ++I)
     S(I) = !S(I);
+  watch.addComplemented(P, S);
 
   // Two's complement: add one at the first false position from the bottom.
   M = 32;
@@ -65,8 +74,10 @@ constexpr AddResult ADD(const BitWord& BINARY1, const BitWord& BINARY2) {
     for (int J = 2; J <= 32; ++J)
       S(J) = false;
   }
+  watch.addIncremented(S);
 
-  rippleAdd(B1, B2, B3);
+  const CarryWord CO = rippleAdd(B1, B2, B3);
+  watch.addAdded(CO, B3);
 
   // The complement contributed a bit of weight 2^(33 - P). For P = 2 that is 2^31, which has no
   // position and already left through the carry; otherwise it is the first true position.

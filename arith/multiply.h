@@ -2,6 +2,7 @@
 
 #include "arith/bit_word.h"
 #include "arith/ripple_adder.h"
+#include "arith/steps.h"
 
 namespace quern {
 
@@ -15,8 +16,10 @@ struct MultiplyResult {
 // Shift-and-add: for each true multiplier bit, the multiplicand moved toward position 1 is added
 // into the product. The magnitude is (|BNM1| x |BNM2|) mod 2^31; the sign is the exclusive-or of
 // the signs, also for a zero magnitude. A step overflows when its add carries out of the word or
-// its shift pushes a true multiplicand bit to weight 2^31 or above.
-constexpr MultiplyResult MULTIPLY(const BitWord& BNM1, const BitWord& BNM2) {
+// its shift pushes a true multiplicand bit to weight 2^31 or above. Each step is told to watch.
+template <typename Watch = Unwatched>
+constexpr MultiplyResult MULTIPLY(const BitWord& BNM1, const BitWord& BNM2,
+                                  Watch&& watch = Watch()) {
   MultiplyResult result;
   BitWord& BNM3 = result.word;
   BNM3(1) = BNM1(1) != BNM2(1);
@@ -34,6 +37,7 @@ constexpr MultiplyResult MULTIPLY(const BitWord& BNM1, const BitWord& BNM2) {
         dropped = dropped || BNM1(J);
     }
     const CarryWord CO = rippleAdd(TM, BNM3, BNM3);
+    watch.multiplyStep(I, TM, CO, BNM3);
     if (CO(1) || dropped) ++result.overflowSteps;
   }
   return result;

@@ -6,6 +6,7 @@
 #include "arith/conversion.h"
 #include "arith/multiply.h"
 #include "arith/rn_conversion.h"
+#include "run/result_texts.h"
 #include "run/statements.h"
 
 namespace quern {
@@ -23,11 +24,9 @@ constexpr BlockLabels kSum{"Sum is: ", "Sum as a real: "};
 constexpr BlockLabels kDifference{"Input1-Input2: ", "In1-In2 as real:"};
 constexpr BlockLabels kProduct{"Product is: ", "Productasareal:"};
 
-constexpr Text kSumExceeds = "Sum excedes integer limit for 1 word representation of integer.";
-constexpr Text kCancel =
-    "The two numbers cancel eachother out perfectly to account for a 0 resultant.";
-constexpr Text kProductExceeds =
-    "Product excedes integer limit for 1 word representation of integer.";
+constexpr Text kSumExceeds{kSumExceedsText};
+constexpr Text kCancel{kCancelText};
+constexpr Text kProductExceeds{kProductExceedsText};
 
 Status reportBlock(Session& session, const BlockLabels& labels, const BitWord& word) {
   const std::int32_t BASE10 = BASE2TOBASE10(word);

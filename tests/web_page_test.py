@@ -138,6 +138,55 @@ class ScriptInterface(Page):
         self.assertIn('Cannot open error file "ZEMTI.VRX", error # 113.', outcome["console"])
 
 
+class Steps(Page):
+    def steps(self, first, second):
+        return self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "quern.steps(arguments[0], arguments[1]).then(done, (e) => done({error: String(e)}));",
+            first, second)
+
+    def test_five_and_three(self):
+        self.open("#script")
+        steps = self.steps(5, 3)
+        word = lambda tail: "F" * (32 - len(tail)) + tail
+        self.assertEqual(steps["words"], [word("TFT"), word("TT")])
+        self.assertEqual(steps["sum"]["path"], "equal")
+        self.assertEqual(steps["sum"]["carries"], word("TTTF"))  # into positions 29 to 31
+        self.assertEqual(steps["sum"]["result"], word("TFFF"))
+        difference = steps["difference"]
+        self.assertEqual(difference["operands"], [word("TFT"), "T" + word("TT")[1:]])
+        self.assertEqual((difference["path"], difference["larger"], difference["p"]),
+                         ("opposite", 30, 30))
+        self.assertEqual(difference["complemented"], "T" + word("TFF")[1:])
+        self.assertEqual(difference["incremented"], "T" + word("TFT")[1:])
+        self.assertEqual(difference["beforeDrop"], word("TFTF"))
+        self.assertEqual(difference["result"], word("TF"))
+        product = steps["product"]
+        self.assertEqual([step["position"] for step in product["steps"]], list(range(32, 1, -1)))
+        self.assertEqual(product["steps"][1]["partial"], word("TFTF"))  # 5 moved one place
+        self.assertEqual(product["result"], word("TTTT"))
+        self.assertEqual(product["messages"], [])
+        real = steps["sumReal"]
+        self.assertEqual((real["value"], real["leadingOne"], real["exponent"], real["dropped"]),
+                         (8, 29, "TFFFFFTF", ""))
+
+    def test_the_largest_product_carries_thirty_times(self):
+        self.open("#script")
+        steps = self.steps(2147483647, 2147483647)
+        self.assertEqual(steps["sum"]["messages"],
+                         ["Sum excedes integer limit for 1 word representation of integer."])
+        self.assertEqual(steps["difference"]["path"], "cancel")
+        self.assertNotIn("carries", steps["difference"])
+        self.assertEqual(len(steps["product"]["messages"]), 30)
+        self.assertEqual(steps["product"]["result"], "F" * 31 + "T")
+        self.assertEqual(steps["sumReal"]["dropped"], "TTTTTTF")  # 2147483646 loses its 7 lowest
+        self.assertIsNone(self.steps(0, 0)["sumReal"]["leadingOne"])
+
+    def test_out_of_range_is_refused(self):
+        self.open("#script")
+        self.assertIn("RangeError", self.steps(2147483648, 1)["error"])
+
+
 class Console(Page):
     def test_a_typed_session_shows_what_a_terminal_shows_and_offers_the_exact_report(self):
         self.open()

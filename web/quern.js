@@ -113,6 +113,17 @@ const quern = (() => {
     });
   }
 
+  // The steps of a pair's arithmetic, as ADD, MULTIPLY and RNCONVERSION make them.
+  function steps(first, second) {
+    const inRange = (n) => Number.isInteger(n) && n >= -2147483648 && n <= 2147483647;
+    if (!inRange(first) || !inRange(second)) {
+      return Promise.reject(new RangeError("two integers from -2147483648 to 2147483647"));
+    }
+    // A run waiting for a person may be paused: a call that never waits can still be made.
+    return ready.then(() =>
+      JSON.parse(Module.ccall("quern_steps", "string", ["number", "number"], [first, second])));
+  }
+
   // The console a person types into, as a terminal shows it: what the program writes, and each
   // typed line echoed when Enter ends it.
   const page = {};
@@ -209,6 +220,7 @@ const quern = (() => {
 
   return {
     run,
+    steps,
     started,
     // What the console shows, byte for byte as a terminal would have it, and the last report.
     screen: () => screenBytes,
