@@ -17,10 +17,17 @@
 namespace quern {
 namespace {
 
-std::string letters(const BitWord& word, int from = 1, int to = kWordFlags) {
+// Positions of a word, first to last.
+struct Positions {
+  int first = 1;
+  int last = kWordFlags;
+};
+
+std::string letters(const BitWord& word, Positions positions = {}) {
   std::string text;
-  for (int position = from; position <= to; ++position)
+  for (int position = positions.first; position <= positions.last; ++position) {
     text += word(position) ? 'T' : 'F';
+  }
   return text;
 }
 
