@@ -88,7 +88,8 @@ std::string productSteps(const BitWord& first, const BitWord& second, BitWord* r
     steps += "{" + field("position", std::to_string(step.position)) + "," +
              field("partial", word(step.partial)) + "," + field("carries", word(step.carries)) +
              "," + field("carried", step.carries(1) ? "true" : "false") + "," +
-             field("product", word(step.product)) + "}";
+             field("product", word(step.product)) + "," +
+             field("overflowed", step.overflowed ? "true" : "false") + "}";
   }
   std::string messages;
   for (int i = 0; i < product.overflowSteps; ++i) {

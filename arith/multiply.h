@@ -37,8 +37,9 @@ constexpr MultiplyResult MULTIPLY(const BitWord& BNM1, const BitWord& BNM2,
         dropped = dropped || BNM1(J);
     }
     const CarryWord CO = rippleAdd(TM, BNM3, BNM3);
-    watch.multiplyStep(I, TM, CO, BNM3);
-    if (CO(1) || dropped) ++result.overflowSteps;
+    const bool overflowed = CO(1) || dropped;
+    watch.multiplyStep(I, TM, CO, BNM3, overflowed);
+    if (overflowed) ++result.overflowSteps;
   }
   return result;
 }

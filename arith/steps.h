@@ -24,9 +24,10 @@ struct Unwatched {
   constexpr void addIncremented(const BitWord& /*S*/) {}
   // The adder's pass: its carry word, and the word it made (before an excess bit is dropped).
   constexpr void addAdded(const CarryWord& /*CO*/, const BitWord& /*B3*/) {}
-  // One multiplier position I: the partial product TM, the adder's carries, the product after.
+  // One multiplier position I: the partial product TM, the adder's carries, the product after,
+  // and whether the step left the word (its message is printed).
   constexpr void multiplyStep(int /*I*/, const BitWord& /*TM*/, const CarryWord& /*CO*/,
-                              const BitWord& /*BNM3*/) {}
+                              const BitWord& /*BNM3*/, bool /*overflowed*/) {}
   // The position of the leading one (33 for a zero magnitude).
   constexpr void realLeadingOne(int /*I*/) {}
   // A magnitude bit past the 23 the fraction keeps: truncated away.
@@ -65,13 +66,15 @@ struct MultiplyStep {
   BitWord partial;
   CarryWord carries;
   BitWord product;
+  bool overflowed = false;
 };
 
 struct MultiplyWatcher : Unwatched {
   std::array<MultiplyStep, kWordFlags - 1> steps{};
   int count = 0;
-  constexpr void multiplyStep(int I, const BitWord& TM, const CarryWord& CO, const BitWord& BNM3) {
-    steps.at(static_cast<std::size_t>(count++)) = {I, TM, CO, BNM3};
+  constexpr void multiplyStep(int I, const BitWord& TM, const CarryWord& CO, const BitWord& BNM3,
+                              bool overflowed) {
+    steps.at(static_cast<std::size_t>(count++)) = {I, TM, CO, BNM3, overflowed};
   }
 };
 

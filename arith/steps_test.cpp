@@ -89,6 +89,7 @@ TEST(Steps, MultiplyShowsEveryShiftAndAdd) {
       EXPECT_EQ(magnitudeOf(step.partial), want.partial);
       EXPECT_EQ(ref::bitsOf(step.carries), want.carries);
       EXPECT_EQ(magnitudeOf(step.product), want.product);
+      EXPECT_EQ(step.overflowed, want.overflowed);
     }
   }
 }

@@ -75,6 +75,7 @@ struct MultiplyExpected {
   std::int64_t partial = 0;
   std::int64_t carries = 0;
   std::int64_t product = 0;
+  bool overflowed = false;  // the shift or the sum left the word
 };
 
 inline std::vector<MultiplyExpected> multiplySteps(SignMagnitude x, SignMagnitude y) {
@@ -84,8 +85,10 @@ inline std::vector<MultiplyExpected> multiplySteps(SignMagnitude x, SignMagnitud
     const bool flag = ((y.magnitude >> (32 - I)) & 1) != 0;
     const std::int64_t partial = flag ? field(x.magnitude << (32 - I)) : 0;
     const std::int64_t carries = carriesOfAdding(partial, product);
+    const bool overflowed =
+        flag && ((x.magnitude << (32 - I)) >= kWordLimit || partial + product >= kWordLimit);
     product = field(partial + product);
-    steps.push_back({I, partial, carries, product});
+    steps.push_back({I, partial, carries, product, overflowed});
   }
   return steps;
 }

@@ -232,6 +232,49 @@ class Console(Page):
         self.type_keys("\n")
         WebDriverWait(self.driver, 20).until(lambda d: "exit status 4" in self.state())
 
+    def finish_session(self, typed):
+        self.open()
+        self.wait_for_screen(PROMPT1)
+        self.type_keys(typed)
+        self.wait_for_screen(END_TEXT)
+        self.type_keys("\n")
+        WebDriverWait(self.driver, 20).until(lambda d: "ended" in self.state())
+        panels = self.driver.find_elements(By.CSS_SELECTOR, "#steps details")
+        for panel in panels:
+            panel.find_element(By.TAG_NAME, "summary").click()
+        return panels
+
+    def test_the_steps_of_five_and_three(self):
+        panels = self.finish_session("5\n3\n")
+        self.assertEqual([p.find_element(By.TAG_NAME, "summary").text for p in panels],
+                         ["Show the steps: Sum", "Show the steps: Difference",
+                          "Show the steps: Product"])
+        total, difference, product = (p.text for p in panels)
+        self.assertIn("The signs are equal", total)
+        self.assertIn("the exponent is 3 + 127 = 130, TFFFFFTF; nothing is dropped", total)
+        self.assertIn("first differ at position 30", difference)
+        self.assertIn("complemented from P = 30", difference)
+        self.assertIn("the excess bit, struck, is dropped", difference)
+        steps = panels[2].find_elements(By.TAG_NAME, "table")[0]
+        rows = steps.find_elements(By.CSS_SELECTOR, "tbody tr")
+        self.assertEqual(len(rows), 2 + 31 + 1)  # the operands, one row per step, the product
+        self.assertEqual(len(steps.find_elements(By.CSS_SELECTOR, "tbody tr.dim")), 29)
+        self.assertIn("shifted 1 place", product)
+        # Words as well as colour: the marked cells say what they are.
+        self.assertTrue(panels[0].find_elements(By.CSS_SELECTOR, "td.carry .sr"))
+        self.driver.save_screenshot(str(PAGE.parent / "quern-steps-5-3.png"))
+
+    def test_the_steps_of_the_largest_product(self):
+        panels = self.finish_session("2147483647\n2147483647\n")
+        self.assertEqual(panels[2].text.count("left the word"), 30)
+        self.assertIn("Opposite signs, equal magnitudes", panels[1].text)
+        # The sum 2147483646 loses its 7 lowest bits to the float's truncation: struck, in words.
+        struck = panels[0].find_elements(By.TAG_NAME, "table")[1].find_elements(By.CSS_SELECTOR, "td.struck")
+        self.assertEqual(len(struck), 7)
+        self.assertIn("dropped by the truncation", struck[0].text)
+        panels[2].location_once_scrolled_into_view
+        self.driver.save_screenshot(str(PAGE.parent / "quern-steps-largest.png"))
+
     def test_backspace_takes_back_a_typed_key(self):
         self.open()
         self.wait_for_screen(PROMPT1)

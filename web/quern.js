@@ -184,8 +184,126 @@ const quern = (() => {
     page.state.textContent = "Quern ended with exit status " + status + ".";
     page.report.textContent = textOf(lastReport).replace(/\r\n/g, "\n");
     page.after.hidden = false;
+    await showSteps();
     page.again.focus();
     return status;
+  }
+
+  // The step view: for each result block, the steps that made it, from quern.steps.
+  function element(tag, attributes, ...children) {
+    const node = document.createElement(tag);
+    for (const [name, value] of Object.entries(attributes || {})) node.setAttribute(name, value);
+    node.append(...children);
+    return node;
+  }
+  const weightOf = (position) => (position === 1 ? "sign" : "2^" + (32 - position));
+  // In the header row, the power of two alone, so that 32 columns fit a screen.
+  const powerOf = (position) => (position === 1 ? "±" : String(32 - position));
+
+  // A table of 32 columns headed by position and weight; each row a label, 32 letters and a
+  // note. mark(position) may give a cell a class and words for those who cannot see colour.
+  function grid(caption, rows) {
+    const head = element("thead", {},
+      element("tr", {}, element("th", { scope: "col" }, "Position"),
+        ...Array.from({ length: 32 }, (_, i) => element("th", { scope: "col" }, String(i + 1))),
+        element("th", { scope: "col" }, "")),
+      element("tr", {}, element("th", { scope: "row" }, "Weight 2^"),
+        ...Array.from({ length: 32 }, (_, i) => element("td", { class: "weight", title: weightOf(i + 1) }, powerOf(i + 1))),
+        element("td", {}, "")));
+    const body = element("tbody", {});
+    for (const row of rows) {
+      const cells = [...row.word].map((letter, i) => {
+        const mark = row.mark ? row.mark(i + 1, letter) : null;
+        const cell = element("td", mark ? { class: mark.kind, title: mark.words } : {}, letter);
+        if (mark && mark.kind === "struck") cell.replaceChildren(element("s", {}, letter));
+        if (mark) cell.append(element("span", { class: "sr" }, " (" + mark.words + ")"));
+        return cell;
+      });
+      body.append(element("tr", row.dim ? { class: "dim" } : {},
+        element("th", { scope: "row" }, row.label), ...cells, element("td", { class: "note" }, row.note || "")));
+    }
+    return element("table", { class: "grid" }, element("caption", {}, caption), head, body);
+  }
+
+  function addPanel(title, add) {
+    const rows = [
+      { label: "First", word: add.operands[0] },
+      { label: "Second", word: add.operands[1] },
+    ];
+    let path = "The signs are equal: the magnitudes go through the adder.";
+    if (add.path === "cancel") path = "Opposite signs, equal magnitudes: they cancel, and the result is positive zero.";
+    if (add.path === "opposite") {
+      path = "Opposite signs: the magnitudes first differ at position " + add.larger +
+        ", which makes the larger; the smaller is complemented from P = " + add.p +
+        ", the larger one's leading one, then one is added.";
+      rows.push({ label: "Complemented", word: add.complemented,
+        mark: (p) => (p >= add.p ? { kind: "field", words: "complemented from P" } : null) });
+      rows.push({ label: "Plus one", word: add.incremented });
+    }
+    if (add.carries) {
+      rows.push({ label: "Carries in", word: add.carries, note: "T: a carry enters here",
+        mark: (p, letter) => (letter === "T" ? { kind: "carry", words: p === 1 ? "carry out of the word" : "carry in" } : null) });
+    }
+    if (add.path === "opposite") {
+      const excess = add.p > 2 ? add.beforeDrop.indexOf("T", 1) + 1 : 0;
+      rows.push({ label: "Adder's word", word: add.beforeDrop,
+        note: add.p > 2 ? "the excess bit, struck, is dropped" : "the excess bit left as the carry out",
+        mark: (p) => (p === excess ? { kind: "struck", words: "excess bit dropped" } : null) });
+    }
+    rows.push({ label: "Result", word: add.result, note: add.messages.join(" ") });
+    return [element("p", {}, path), grid(title, rows)];
+  }
+
+  function productPanel(product) {
+    const rows = [
+      { label: "Multiplicand", word: product.operands[0] },
+      { label: "Multiplier", word: product.operands[1] },
+    ];
+    for (const step of product.steps) {
+      const empty = !step.partial.slice(1).includes("T");
+      rows.push({ label: "Step " + weightOf(step.position), word: step.partial, dim: empty,
+        note: (empty ? "adds nothing" : "shifted " + (32 - step.position) + (step.position === 31 ? " place" : " places")) +
+          (step.overflowed ? "; left the word: message printed" : "") });
+    }
+    rows.push({ label: "Product", word: product.result, note: product.messages.length + " messages" });
+    return [grid("Shift and add, one row per multiplier position", rows)];
+  }
+
+  function realPanel(real, word) {
+    const lead = real.leadingOne;
+    const text = lead === null
+      ? "Zero: every flag but the sign is F."
+      : "The leading one stands at position " + lead + ", weight 2^" + (32 - lead) +
+        "; the exponent is " + (32 - lead) + " + 127 = " + (159 - lead) + ", " + real.exponent +
+        (real.dropped ? "; the truncation drops " + real.dropped : "; nothing is dropped") + ".";
+    const field = (p) => (p === 1 ? { kind: "sign", words: "sign" } : p <= 9 ? { kind: "exponent", words: "exponent" } : { kind: "fraction", words: "fraction" });
+    const dropped = (p) => (lead !== null && p >= lead + 24 ? { kind: "struck", words: "dropped by the truncation" } : null);
+    return [element("p", {}, text), grid("As a real: " + real.value, [
+      { label: "Value", word, mark: dropped, note: real.dropped ? "struck: the bits the fraction cannot keep" : "" },
+      { label: "Pattern", word: real.pattern, mark: field, note: "sign, exponent, fraction" }])];
+  }
+
+  function showSteps() {
+    const words = [...screenBytes.matchAll(/BinaryNumber1is:((?: [TF]){32})/g)].map((m) => m[1].replace(/ /g, ""));
+    page.steps.replaceChildren();
+    if (words.length < 2) return;
+    const [first, second] = words.map((w) => {
+      const magnitude = parseInt(w.slice(1).replace(/T/g, "1").replace(/F/g, "0"), 2);
+      return w[0] === "T" ? (magnitude === 0 ? -2147483648 : -magnitude) : magnitude;
+    });
+    return steps(first, second).then((all) => {
+      const blocks = [
+        ["Sum", () => [...addPanel("The sum", all.sum), ...realPanel(all.sumReal, all.sum.result)]],
+        ["Difference", () => [element("p", {}, "The difference is a sum: the second word with its sign flag inverted."),
+          ...addPanel("The difference", all.difference), ...realPanel(all.differenceReal, all.difference.result)]],
+        ["Product", () => [...productPanel(all.product), ...realPanel(all.productReal, all.product.result)]],
+      ];
+      for (const [name, make] of blocks) {
+        const details = element("details", { class: "steps" }, element("summary", {}, "Show the steps: " + name));
+        details.append(...make());
+        page.steps.append(details);
+      }
+    });
   }
 
   function downloadReport() {
@@ -202,7 +320,7 @@ const quern = (() => {
     FS.mkdir(RUN_DIR);
     markReady();
     if (location.hash === "#script") return; // a page for scripts alone: no console run
-    for (const id of ["console", "screen", "entry", "state", "after", "report", "download", "again"]) {
+    for (const id of ["console", "screen", "entry", "state", "after", "report", "download", "again", "steps"]) {
       page[id] = document.getElementById(id);
     }
     page.entry.addEventListener("keydown", (event) => {
