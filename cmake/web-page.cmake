@@ -7,7 +7,7 @@ ExternalProject_Add(quern_web_page_build
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${quern_web_dir}
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/emscripten.cmake
-             -DCMAKE_BUILD_TYPE=Release
+             -DCMAKE_BUILD_TYPE=MinSizeRel
              -DBUILD_TESTING=OFF
              -DQUERN_INSTALL=OFF
              -DQUERN_WERROR=${QUERN_WERROR}
