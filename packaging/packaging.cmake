@@ -1,5 +1,5 @@
 # What an installation holds, and the packages CPack makes of it: on Debian a package and a
-# .tar.gz archive, for Windows a .zip archive.
+# .tar.gz archive, for Windows a .zip archive and an installer.
 
 # The packages carry the page, Quern in a browser, which needs emscripten to build.
 if(QUERN_WEB_PAGE)

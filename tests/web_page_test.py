@@ -63,11 +63,16 @@ class Page(unittest.TestCase):
     def open(self, hash_part=""):
         self.driver.get(PAGE.as_uri() + hash_part)
 
-    def run_script(self, typed, files):
+    def call(self, function, *arguments):
+        """What quern.<function>(arguments) resolves to, or {"error": ...} when it fails."""
         return self.driver.execute_async_script(
             "const done = arguments[arguments.length - 1];"
-            "quern.run(arguments[0], arguments[1]).then(done, (e) => done({error: String(e)}));",
-            typed, files)
+            f"quern.{function}(...Array.from(arguments).slice(0, -1))"
+            ".then(done, (e) => done({error: String(e)}));",
+            *arguments)
+
+    def run_script(self, typed, files):
+        return self.call("run", typed, files)
 
     def screen(self):
         return self.driver.execute_script("return quern.screen();")
@@ -140,10 +145,7 @@ class ScriptInterface(Page):
 
 class Steps(Page):
     def steps(self, first, second):
-        return self.driver.execute_async_script(
-            "const done = arguments[arguments.length - 1];"
-            "quern.steps(arguments[0], arguments[1]).then(done, (e) => done({error: String(e)}));",
-            first, second)
+        return self.call("steps", first, second)
 
     def test_five_and_three(self):
         self.open("#script")
