@@ -1,10 +1,37 @@
-// Quern in a web page: the page's script (web/quern.js) calls quern_run for each run, once it has
-// set up the run's console and files, and waits for the status it returns.
+// Quern in a web page: the page's script (web/src/) calls quern_run for each run, once it has
+// set up the run's console and files, and is handed the run's steps before the status returns;
+// quern_steps gives a script the steps of any pair, made by the same code.
 #include <emscripten.h>
 
+#include <cstdint>
+#include <string>
+
 #include "run/run_driver.h"
+#include "run/steps_json.h"
 #include "textio/os/os.h"
 
+namespace {
+
+// NOLINTBEGIN: the page's own script, called by name
+EM_JS(void, pageSteps, (const char* json, int length),
+      { Module.quernHost.steps(UTF8ToString(json, length)); });
+// NOLINTEND
+
+}  // namespace
+
 extern "C" EMSCRIPTEN_KEEPALIVE int quern_run() {
-  return quern::runQuern(quern::systemOs());
+  quern::RunSteps steps;
+  const int status = quern::runQuern(quern::systemOs(), &steps);
+  if (steps.made) {
+    const std::string json = quern::stepsJson(steps);
+    pageSteps(json.c_str(), static_cast<int>(json.size()));
+  }
+  return status;
+}
+
+// Valid until the next call: the script reads it at once.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quern_steps(std::int32_t first, std::int32_t second) {
+  static std::string json;
+  json = quern::stepsJson(quern::stepsOf(first, second));
+  return json.c_str();
 }

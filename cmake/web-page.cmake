@@ -11,7 +11,7 @@ ExternalProject_Add(quern_web_page_build
              -DBUILD_TESTING=OFF
              -DQUERN_INSTALL=OFF
              -DQUERN_WERROR=${QUERN_WERROR}
-  BUILD_COMMAND ${CMAKE_COMMAND} --build ${quern_web_dir} --target quern
+  BUILD_COMMAND ${CMAKE_COMMAND} --build ${quern_web_dir} --target quern_page
   BUILD_BYPRODUCTS ${quern_web_page}
   INSTALL_COMMAND ""
   # Its own build decides what is out of date.

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 
-#include "arith/add.h"
+// The statements below keep their lines: a fatal report names the line of the one that failed.
 #include "arith/conversion.h"
-#include "arith/multiply.h"
-#include "arith/rn_conversion.h"
 #include "run/result_texts.h"
+#include "run/results.h"
 #include "run/statements.h"
 
 namespace quern {
@@ -28,13 +27,13 @@ constexpr Text kSumExceeds{kSumExceedsText};
 constexpr Text kCancel{kCancelText};
 constexpr Text kProductExceeds{kProductExceedsText};
 
-Status reportBlock(Session& session, const BlockLabels& labels, const BitWord& word) {
-  const std::int32_t BASE10 = BASE2TOBASE10(word);
-  QUERN_RETURN_IF_ERROR(writeRecord(session, kConsole, labels.result, word));
+Status reportBlock(Session& session, const BlockLabels& labels, const ResultBlock& block) {
+  const std::int32_t BASE10 = BASE2TOBASE10(block.word);
+  QUERN_RETURN_IF_ERROR(writeRecord(session, kConsole, labels.result, block.word));
   QUERN_RETURN_IF_ERROR(writeRecord(session, kConsole, labels.result, BASE10));
-  QUERN_RETURN_IF_ERROR(writeRecord(session, kReport, labels.result, word));
+  QUERN_RETURN_IF_ERROR(writeRecord(session, kReport, labels.result, block.word));
   QUERN_RETURN_IF_ERROR(writeRecord(session, kReport, labels.result, BASE10));
-  const BitWord pattern = RNCONVERSION(word);
+  const BitWord& pattern = block.pattern;
   QUERN_RETURN_IF_ERROR(writeRecord(session, kConsole, labels.pattern, pattern));
   return writeRecord(session, kReport, labels.pattern, pattern);
 }
@@ -63,20 +62,14 @@ Status tellProductOverflows(Session& session, int steps) {
 }  // namespace
 
 Status reportResults(Session& session, const BitWord& BN1, const BitWord& BN2) {
-  const AddResult BN3 = ADD(BN1, BN2);
-  QUERN_RETURN_IF_ERROR(tellAddMessage(session, BN3.message));
-  QUERN_RETURN_IF_ERROR(reportBlock(session, kSum, BN3.word));
-
-  const BitWord BS1 = BN1;
-  BitWord BS2 = BN2;
-  BS2(1) = !BS2(1);
-  const AddResult BS3 = ADD(BS1, BS2);
-  QUERN_RETURN_IF_ERROR(tellAddMessage(session, BS3.message));
-  QUERN_RETURN_IF_ERROR(reportBlock(session, kDifference, BS3.word));
-
-  const MultiplyResult BNM3 = MULTIPLY(BN1, BN2);
-  QUERN_RETURN_IF_ERROR(tellProductOverflows(session, BNM3.overflowSteps));
-  return reportBlock(session, kProduct, BNM3.word);
+  const Results results =
+      session.steps != nullptr ? recordResults(BN1, BN2, session.steps) : computeResults(BN1, BN2);
+  QUERN_RETURN_IF_ERROR(tellAddMessage(session, results.sumMessage));
+  QUERN_RETURN_IF_ERROR(reportBlock(session, kSum, results.sum));
+  QUERN_RETURN_IF_ERROR(tellAddMessage(session, results.differenceMessage));
+  QUERN_RETURN_IF_ERROR(reportBlock(session, kDifference, results.difference));
+  QUERN_RETURN_IF_ERROR(tellProductOverflows(session, results.productOverflows));
+  return reportBlock(session, kProduct, results.product);
 }
 
 }  // namespace quern

@@ -41,8 +41,8 @@ Status runDialogue(Session& session) {
 
 }  // namespace
 
-int runQuern(Os& os) {
-  Session session(os);
+int runQuern(Os& os, RunSteps* steps) {
+  Session session(os, steps);
   if (Status s = runDialogue(session); !s.ok()) return failRun(session, s);
   return endRun(session);
 }

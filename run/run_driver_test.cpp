@@ -10,6 +10,7 @@
 
 #include "testing/failing_os.h"
 #include "testing/fake_os.h"
+#include "testing/word_text.h"
 
 namespace quern {
 namespace {
@@ -112,6 +113,45 @@ TEST_F(Run, FailedConsoleRecordLeavesTheCompletedReportRecords) {
   // closing console output writes.
   EXPECT_EQ(os.outputWrites[4], "\r\n");
   EXPECT_EQ(os.outputWrites[5], fallback(125));
+}
+
+// A page shows the steps of the very run it watched: of the numbers the run read, whatever else
+// the lines held, and nothing of a run that never got to its results.
+TEST(WatchedRun, RecordsTheStepsOfTheNumbersItReadAndPrintsWhatAnUnwatchedRunPrints) {
+  struct WatchCase {
+    const char* name;
+    std::string typed;
+    int status;
+    bool made;
+  };
+  std::string echoOf15 = "BinaryNumber1is:";  // the flags of another number
+  for (int position = 1; position <= kWordFlags; ++position)
+    echoOf15 += position > 28 ? " T" : " F";
+  const WatchCase cases[] = {
+      {"plain", "5\n3\n", 0, true},
+      // The rest of the first line is discarded, the echo's flags among it.
+      {"a first line that looks like an echo", "5 " + echoOf15 + "\n3\n", 0, true},
+      {"a bad second entry", "5\nabc\n", 4, false},
+      {"no input", "", 4, false},
+  };
+  for (const WatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs plain;
+    plain.input = c.typed;
+    ASSERT_EQ(runQuern(plain), c.status);
+    FakeOs watched;
+    watched.input = c.typed;
+    RunSteps steps;
+    ASSERT_EQ(runQuern(watched, &steps), c.status);
+    EXPECT_EQ(watched.output(), plain.output());
+    EXPECT_EQ(watched.files, plain.files);
+    ASSERT_EQ(steps.made, c.made);
+    if (!c.made) continue;
+    EXPECT_EQ(wordText(steps.BN1), wordText(CONVERTTO32INTBITWORD(5)));
+    EXPECT_EQ(wordText(steps.BN2), wordText(CONVERTTO32INTBITWORD(3)));
+    EXPECT_EQ(wordText(steps.results.sum.word), wordText(CONVERTTO32INTBITWORD(8)));
+    EXPECT_EQ(steps.watch.product.count, 31);
+  }
 }
 
 }  // namespace

@@ -6,13 +6,18 @@
 
 namespace quern {
 
-// One run: its destinations and the location of the statement that ran last.
+struct RunSteps;
+
+// One run: its destinations, the location of the statement that ran last, and where a page
+// watches the run, the record of its arithmetic's steps.
 struct Session {
-  explicit Session(Os& system) : os(system), text(system) {}
+  explicit Session(Os& system, RunSteps* watched = nullptr)
+      : os(system), text(system), steps(watched) {}
 
   Os& os;
   TextLayer text;
   Here location;
+  RunSteps* steps = nullptr;
 };
 
 // Stores where the statement about to run stands, so that a failure can name it.

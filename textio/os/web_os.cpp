@@ -1,6 +1,6 @@
 // The operating system in a web page: the only file that speaks to it. Its steps and names follow
 // posix_os.cpp and windows_os.cpp beside it. The standard streams are the page's console, which
-// its script (web/quern.js) keeps; files live in the page's own small file store, reached
+// its script (web/src/) keeps; files live in the page's own small file store, reached
 // through the C library's calls, as on a POSIX system. A page runs one program at a time and no
 // other program can reach its files, so a hold is never contested there.
 #include <emscripten.h>
@@ -23,14 +23,22 @@
 namespace quern {
 namespace {
 
-// The page's side of the standard streams (web/quern.js): bytes written go to its console; a
-// read takes the given input, or waits for the line a person types.
+// The page's side of the standard streams (web/src/bridge.js): bytes written go to its console.
+// A read takes what the page has at once: a script's whole input, or a line already typed. Only
+// a read that must wait for a person gives way to the page until the line comes, so a script's
+// run never waits and may run to its end while a person's run waits for a line.
 // NOLINTBEGIN: the page's own script, called by name
 EM_JS(void, pageWrite, (const char* bytes, int count),
       { Module.quernHost.write(HEAPU8.slice(bytes, bytes + count)); });
 EM_JS(int, pageInteractive, (), { return Module.quernHost.interactive() ? 1 : 0; });
-EM_ASYNC_JS(int, pageRead, (char* into, int most), {
-  const bytes = await Module.quernHost.read(most);
+EM_JS(int, pageReadNow, (char* into, int most), {
+  const bytes = Module.quernHost.readNow(most);
+  if (bytes === null) return -1;
+  HEAPU8.set(bytes, into);
+  return bytes.length;
+});
+EM_ASYNC_JS(int, pageReadLater, (char* into, int most), {
+  const bytes = await Module.quernHost.readLater(most);
   HEAPU8.set(bytes, into);
   return bytes.length;
 });
@@ -180,7 +188,8 @@ class WebOs final : public Os {
   OsResult read(Stream from, std::span<char> into) override {
     if (from != Stream::Input) return failedAs(OsError::Other);
     const int most = static_cast<int>(std::min(into.size(), kMaxTransfer));
-    return {static_cast<std::size_t>(pageRead(into.data(), most))};
+    const int now = pageReadNow(into.data(), most);
+    return {static_cast<std::size_t>(now >= 0 ? now : pageReadLater(into.data(), most))};
   }
 
   OsResult write(Stream to, std::span<const char> bytes) override {

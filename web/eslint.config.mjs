@@ -1,0 +1,39 @@
+// The page's script and its tools, checked with ESLint's recommended rules.
+import js from "@eslint/js";
+
+// What the page's script may use besides the language: the browser's, and emscripten's runtime,
+// which shares the page's scope.
+const page = {
+  atob: "readonly",
+  Blob: "readonly",
+  document: "readonly",
+  globalThis: "readonly",
+  location: "readonly",
+  performance: "readonly",
+  setTimeout: "readonly",
+  TextEncoder: "readonly",
+  URL: "readonly",
+  FS: "readonly",
+  UTF8ToString: "readonly",
+};
+const node = {
+  process: "readonly",
+  console: "readonly",
+  setTimeout: "readonly",
+  clearTimeout: "readonly",
+  URL: "readonly",
+  performance: "readonly",
+};
+
+export default [
+  { ignores: ["node_modules/"] },
+  js.configs.recommended,
+  {
+    files: ["src/**/*.js"],
+    languageOptions: { sourceType: "module", globals: page },
+  },
+  {
+    files: ["tools/**/*.mjs", "tests/**/*.mjs", "eslint.config.mjs"],
+    languageOptions: { sourceType: "module", globals: node },
+  },
+];

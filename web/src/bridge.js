@@ -1,0 +1,111 @@
+// The bridge to the program: the WebAssembly module, its file store, and its runs. The program
+// speaks to the page only through the host of the run under way (Module.quernHost):
+// write(bytes); readNow(most), the bytes there are at once or null when a person has yet to
+// type; readLater(most), resolving to bytes when they come (none at the end of input);
+// interactive(); and steps(json), the steps of the run's arithmetic when it got that far.
+import { textOf } from "./bytes.js";
+
+// The page's own folder, where a person's runs keep ZEMTI.VRX and Quernlog.txt, and the folder
+// a script's run gets, holding exactly the files it gives.
+export const PAGE_DIR = "/page";
+export const RUN_DIR = "/run";
+
+let markReady;
+export const ready = new Promise((resolve) => (markReady = resolve));
+
+// emscripten's runtime, in the script after this one, takes its settings from Module. The
+// module's bytes are in the page itself: given here, the runtime fetches nothing.
+const Module = {
+  quernHost: null,
+  wasmBinary: embeddedWasm(),
+  onRuntimeInitialized: () => {
+    FS.mkdir(RUN_DIR);
+    markReady();
+  },
+};
+globalThis.Module = Module;
+
+function embeddedWasm() {
+  const text = atob(document.getElementById("quern-wasm").textContent.trim());
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+function hosted(host, recordSteps) {
+  return { ...host, steps: (json) => recordSteps(JSON.parse(json)) };
+}
+
+// A whole run whose input is all there, from start to end before this returns, in the folder.
+// It may run while a person's run waits for a line: that run's host and folder are kept.
+export function runAtOnce(dir, host) {
+  const before = { host: Module.quernHost, dir: FS.cwd() };
+  let steps = null;
+  Module.quernHost = hosted(host, (made) => (steps = made));
+  FS.chdir(dir);
+  try {
+    return { status: Module._quern_run(), steps };
+  } finally {
+    Module.quernHost = before.host;
+    FS.chdir(before.dir);
+  }
+}
+
+// A whole run that may wait for a person to type. One at a time: the caller sees to that.
+export async function runWaiting(dir, host) {
+  let steps = null;
+  Module.quernHost = hosted(host, (made) => (steps = made));
+  FS.chdir(dir);
+  try {
+    const status = await Module.ccall("quern_run", "number", [], [], { async: true });
+    return { status, steps };
+  } finally {
+    Module.quernHost = null;
+  }
+}
+
+// The steps of a pair's arithmetic, made by the code that makes a run's. It never waits, so it
+// may be called at any moment.
+export function stepsOf(first, second) {
+  return JSON.parse(UTF8ToString(Module._quern_steps(first, second)));
+}
+
+// The file store.
+export function readFile(path) {
+  return FS.analyzePath(path).exists ? FS.readFile(path) : new Uint8Array();
+}
+
+export function fillFolder(dir, files) {
+  emptyFolder(dir);
+  for (const [name, bytes] of files) FS.writeFile(dir + "/" + name, bytes);
+}
+
+function emptyFolder(dir) {
+  for (const name of FS.readdir(dir)) {
+    if (name === "." || name === "..") continue;
+    const path = dir + "/" + name;
+    if (FS.isDir(FS.lstat(path).mode)) {
+      emptyFolder(path);
+      FS.rmdir(path);
+    } else {
+      FS.unlink(path);
+    }
+  }
+}
+
+// The folder's files by name, each as a string of bytes. Any name is an ordinary member, even
+// one such as __proto__.
+export function filesIn(dir) {
+  const files = {};
+  for (const name of FS.readdir(dir).sort()) {
+    const path = dir + "/" + name;
+    if (!FS.isFile(FS.lstat(path).mode)) continue;
+    Object.defineProperty(files, name, {
+      value: textOf(FS.readFile(path)),
+      enumerable: true,
+      writable: true,
+      configurable: true,
+    });
+  }
+  return files;
+}

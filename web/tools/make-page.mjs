@@ -1,0 +1,59 @@
+// Makes quern.html, the page in one file: the template with the styles, the page's script (its
+// modules joined in order into one), emscripten's runtime and the program's WebAssembly inline,
+// and a policy that allows exactly those scripts and styles by their SHA-256 hashes.
+//
+//   node make-page.mjs OUT TEMPLATE STYLE RUNTIME WASM MODULE...
+//
+// The modules are ES modules, each importing only from those before it: joined, their imports
+// are dropped and their exports become names of the one script's scope.
+import { createHash } from "node:crypto";
+import { readFileSync, writeFileSync } from "node:fs";
+import { basename } from "node:path";
+
+const [out, template, style, runtime, wasm, ...modules] = process.argv.slice(2);
+const read = (path) => readFileSync(path, "utf8");
+
+function joinModules(paths) {
+  const parts = paths.map((path) => {
+    const text = read(path)
+      .replace(/^import\s[^;]*;\n/gm, "")
+      .replace(/^export (?=(async )?function |const |let |class )/gm, "");
+    if (/^\s*(import|export)\b/m.test(text)) {
+      throw new Error(`${path}: an import or export the join does not know`);
+    }
+    return `// ${basename(path)}\n${text}`;
+  });
+  return `(() => {\n"use strict";\n${parts.join("\n")}})();\n`;
+}
+
+const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
+
+const css = read(style);
+const script = joinModules(modules);
+const program = read(runtime);
+for (const [name, text] of [
+  ["the styles", css],
+  ["the script", script],
+  ["the runtime", program],
+]) {
+  if (/<\/(script|style)/i.test(text)) throw new Error(`${name} would end its element early`);
+}
+const policy = [
+  "default-src 'none'",
+  `script-src ${hash(script)} ${hash(program)} 'wasm-unsafe-eval'`,
+  `style-src ${hash(css)}`,
+  "img-src data:",
+  "connect-src 'none'",
+  "form-action 'none'",
+  "base-uri 'none'",
+].join("; ");
+
+const fills = {
+  POLICY: policy,
+  STYLE: css,
+  SCRIPT: script,
+  RUNTIME: program,
+  WASM: readFileSync(wasm).toString("base64"),
+};
+const page = read(template).replace(/\{\{([A-Z]+)\}\}/g, (_, name) => fills[name]);
+writeFileSync(out, page);
