@@ -36,4 +36,9 @@ export default [
     files: ["tools/**/*.mjs", "tests/**/*.mjs", "eslint.config.mjs"],
     languageOptions: { sourceType: "module", globals: node },
   },
+  {
+    // What the tests hand to the page to run there.
+    files: ["tests/**/*.mjs"],
+    languageOptions: { globals: { ...page, getComputedStyle: "readonly", quern: "readonly" } },
+  },
 ];

@@ -20,9 +20,21 @@ const Module = {
   wasmBinary: embeddedWasm(),
   onRuntimeInitialized: () => {
     FS.mkdir(RUN_DIR);
+    ordinaryNames(FS.lookupPath(RUN_DIR).node);
     markReady();
   },
 };
+
+// The file store keeps a folder's files as members of a plain object, where the name __proto__
+// would set its prototype and hasOwnProperty would break its listing. In a script's folder every
+// name is an ordinary name: its members have no prototype, and it is listed by its own names.
+function ordinaryNames(folder) {
+  folder.contents = Object.create(null);
+  folder.node_ops = {
+    ...folder.node_ops,
+    readdir: (node) => [".", "..", ...Object.keys(node.contents)],
+  };
+}
 globalThis.Module = Module;
 
 function embeddedWasm() {

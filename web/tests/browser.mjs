@@ -1,0 +1,76 @@
+// The page in a browser for the tests: QUERN_BROWSER names it (tools/browsers.mjs).
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
+import puppeteer from "puppeteer-core";
+import { BROWSERS } from "../tools/browsers.mjs";
+
+export const browserName = process.env.QUERN_BROWSER || "chromium";
+export const pageUrl = pathToFileURL(process.env.QUERN_PAGE).href;
+
+// A browser with a context whose downloads land in a folder of their own.
+export async function startBrowser() {
+  const { browser, executablePath, args } = BROWSERS[browserName];
+  const downloads = mkdtempSync(join(tmpdir(), "quern-downloads-"));
+  const instance = await puppeteer.launch({ browser, executablePath, args, headless: true });
+  const context = await instance.createBrowserContext({
+    downloadBehavior: { policy: "allow", downloadPath: downloads },
+  });
+  return {
+    context,
+    downloads,
+    async close() {
+      await instance.close();
+      rmSync(downloads, { recursive: true, force: true });
+    },
+  };
+}
+
+// Everything the browser's console shows for a page: its messages, uncaught errors, and the
+// policy's refusals, which the page itself is told of.
+function watchLog(page) {
+  const log = [];
+  page.on("console", (message) => log.push(`${message.type()}: ${message.text()}`));
+  page.on("pageerror", (error) => log.push(`uncaught: ${error.message}`));
+  return log;
+}
+
+// A new page at quern.html with the given fragment, once quern's interface is there. Its
+// requests and log are kept.
+export async function openPage(context, { hash = "", url = pageUrl + hash } = {}) {
+  const page = await context.newPage();
+  const log = watchLog(page);
+  const requests = [];
+  // What goes over a network; a data: address is the page's own bytes.
+  page.on("request", (request) => {
+    if (!request.url().startsWith("data:")) requests.push(request.url());
+  });
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener("securitypolicyviolation", (event) => {
+      console.error(`refused by the policy: ${event.violatedDirective} ${event.blockedURI}`);
+    });
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => globalThis.quern !== undefined, { timeout: 20000 });
+  return { page, log, requests };
+}
+
+// What quern.<name>(...args) settles to in the page: {value} or {error, name}, and whether the
+// call threw instead of returning a promise.
+export function call(page, name, ...args) {
+  return page.evaluate(
+    (name, args) => {
+      try {
+        return quern[name](...args).then(
+          (value) => ({ value }),
+          (error) => ({ error: String(error), name: error.name }),
+        );
+      } catch (error) {
+        return { threw: String(error) };
+      }
+    },
+    name,
+    args,
+  );
+}

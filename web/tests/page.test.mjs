@@ -1,0 +1,521 @@
+// Quern's page in a real browser (QUERN_BROWSER: chromium or firefox), opened from disk. Every
+// example session through quern.run must give the native program's console, report and status
+// byte for byte; a person's session typed key by key must show what a terminal shows, the steps
+// of that very run, and offer the exact report; scripts may call at any moment and are refused
+// with a reason when their arguments are wrong; the page loads and works without a word in the
+// browser's log, and makes no request.
+//
+//   QUERN_PAGE=build/web/quern.html QUERN_EXAMPLES=examples QUERN_TEXTS=run/ZEMTI.VRX \
+//   QUERN_BROWSER=firefox node --test web/tests/page.test.mjs
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { basename, dirname, join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { gzipSync } from "node:zlib";
+import { browserName, call, openPage, startBrowser } from "./browser.mjs";
+
+const PAGE = process.env.QUERN_PAGE;
+const EXAMPLES = process.env.QUERN_EXAMPLES;
+const TEXTS = process.env.QUERN_TEXTS;
+const PROMPT1 = "Enter the first number within integer range: ";
+const PROMPT2 = "Enter the second number within integer range: ";
+const END_TEXT = "\nProgram completed\nPress Enter to Continue.";
+const WAIT = { timeout: 20000 };
+
+// Files' bytes as the page takes and gives them: one character per byte.
+const bytesOf = (path) => readFileSync(path).toString("latin1");
+const example = (name, ending) => bytesOf(join(EXAMPLES, `${name}.${ending}`));
+// A word of 32 letters: F up to the given tail, the sign first.
+const word = (tail, sign = "F") => sign + tail.padStart(31, "F");
+
+// The five-and-three session as a terminal shows it: each typed line echoed after its prompt.
+function terminalOf(name, lines) {
+  return example(name, "console")
+    .replace(PROMPT1, PROMPT1 + lines[0] + "\n")
+    .replace(PROMPT2, PROMPT2 + lines[1] + "\n");
+}
+
+let browser;
+before(async () => (browser = await startBrowser()));
+after(async () => browser?.close());
+
+const screen = (page) => page.evaluate(() => quern.screen());
+const state = (page) => page.$eval("#state", (element) => element.textContent);
+const waitForScreen = (page, ending) =>
+  page.waitForFunction((ending) => quern.screen().endsWith(ending), WAIT, ending);
+const waitForEnd = (page) =>
+  page.waitForFunction(() => document.getElementById("state").textContent.includes("ended"), WAIT);
+
+async function type(page, text) {
+  for (const key of text) {
+    if (key === "\n") await page.keyboard.press("Enter");
+    else if (key === "\b") await page.keyboard.press("Backspace");
+    else await page.keyboard.type(key);
+  }
+}
+
+// A typed session from the first prompt to its end, Enter at the pause included.
+async function typedSession(page, lines) {
+  await waitForScreen(page, PROMPT1);
+  await type(page, lines.map((line) => line + "\n").join(""));
+  await waitForScreen(page, END_TEXT);
+  await type(page, "\n");
+  await waitForEnd(page);
+}
+
+// The letters of a row of the step tables, by the table's caption and the row's label.
+function rowOf(page, panel, caption, label) {
+  return page.evaluate(
+    (panel, caption, label) => {
+      const details = document.querySelectorAll("#steps details")[panel];
+      const table = [...details.querySelectorAll("table")].find((t) =>
+        t.caption.textContent.startsWith(caption),
+      );
+      const row = [...table.tBodies[0].rows].find((r) => r.cells[0].textContent === label);
+      return [...row.cells]
+        .slice(1, 33)
+        .map((cell) => cell.firstChild.textContent)
+        .join("");
+    },
+    panel,
+    caption,
+    label,
+  );
+}
+
+describe("quern.run", () => {
+  let page;
+  before(async () => ({ page } = await openPage(browser.context, { hash: "#script" })));
+  after(async () => page?.close());
+
+  test("every example is what the native program gives, byte for byte", async () => {
+    const sessions = readdirSync(EXAMPLES).filter((name) => name.endsWith(".typed"));
+    assert.ok(sessions.length > 0);
+    for (const session of sessions) {
+      const name = basename(session, ".typed");
+      const files = existsSync(join(EXAMPLES, `${name}.texts`))
+        ? { "ZEMTI.VRX": bytesOf(TEXTS) }
+        : {};
+      const { value } = await call(page, "run", example(name, "typed"), files);
+      assert.equal(value.console, example(name, "console"), name);
+      assert.equal(value.files["Quernlog.txt"], example(name, "report"), name);
+      assert.equal(`${value.status}\n`, example(name, "status"), name);
+    }
+  });
+
+  test("the page's folder holds the texts and the last report", async () => {
+    const { value } = await call(page, "run", "abc\n");
+    assert.equal(value.status, 4);
+    assert.match(value.console, /\r\nQuern error 113: /);
+    assert.deepEqual(Object.keys(value.files), ["Quernlog.txt", "ZEMTI.VRX"]);
+  });
+
+  test("a run gets a folder of exactly the files given, whatever their names", async () => {
+    const value = await page.evaluate(async () => {
+      // An own member named __proto__, as JSON.parse makes it.
+      const files = JSON.parse(
+        '{"__proto__": "p", "hasOwnProperty": "h", "notes.txt": "keep\\r\\n\\u00ff"}',
+      );
+      files["naïve name.txt"] = new Uint8Array([0, 255]);
+      const outcome = await quern.run("x\n", files);
+      return { ...outcome, names: Object.keys(outcome.files), proto: outcome.files.__proto__ };
+    });
+    assert.deepEqual(value.names, [
+      "Quernlog.txt",
+      "__proto__",
+      "hasOwnProperty",
+      "naïve name.txt",
+      "notes.txt",
+    ]);
+    assert.equal(value.proto, "p");
+    assert.equal(value.files["notes.txt"], "keep\r\n\xff");
+    assert.equal(value.files["naïve name.txt"], "\x00\xff");
+    // No error texts among the files: the fallback line, as natively.
+    assert.match(value.console, /Cannot open error file "ZEMTI\.VRX", error # 113\./);
+  });
+
+  test("a wrong argument rejects with a reason, and nothing is written", async () => {
+    const refused = await page.evaluate(async () => {
+      const hostile = {
+        toString: () => {
+          throw new Error("toString ran");
+        },
+      };
+      const long = "x".repeat(256);
+      const cases = {
+        "../page/ZEMTI.VRX": ["5\n3\n", { "../page/ZEMTI.VRX": "planted" }],
+        "../page/Quernlog.txt": ["5\n3\n", { "../page/Quernlog.txt": "planted" }],
+        "../x": ["5\n3\n", { "../x": "planted" }],
+        "/etc/x": ["5\n3\n", { "/etc/x": "planted" }],
+        "a/b": ["5\n3\n", { "a/b": "planted" }],
+        "the empty name": ["5\n3\n", { "": "planted" }],
+        ".": ["5\n3\n", { ".": "planted" }],
+        "..": ["5\n3\n", { "..": "planted" }],
+        "a NUL": ["5\n3\n", { "a\0b": "planted" }],
+        "a name too long": ["5\n3\n", { [long]: "planted" }],
+        "a lone surrogate": ["5\n3\n", { "a\uD800": "planted" }],
+        "input above 255": ["\u0135\n3\n", {}],
+        "a file above 255": ["5\n3\n", { "ok.txt": "\u0100" }],
+        "an input whose toString throws": [hostile, {}],
+        "a number for input": [53, {}],
+        "no input": [undefined, {}],
+        "files as an array": ["5\n3\n", ["a"]],
+        "files as a string": ["5\n3\n", "a"],
+        "files as a Map": ["5\n3\n", new Map([["a", "b"]])],
+        "a file as a number": ["5\n3\n", { "a.txt": 7 }],
+      };
+      const outcomes = {};
+      for (const [name, args] of Object.entries(cases)) {
+        try {
+          outcomes[name] = await quern.run(...args).then(
+            () => "resolved",
+            (error) => `${error.name}: ${error.message}`,
+          );
+        } catch (error) {
+          outcomes[name] = `threw ${error}`;
+        }
+      }
+      return outcomes;
+    });
+    for (const [name, outcome] of Object.entries(refused)) {
+      assert.match(outcome, /^TypeError: quern\.run: /, name);
+    }
+    assert.match(refused["a/b"], /"a\/b"/);
+    assert.match(refused["input above 255"], /above 255 at index 0/);
+    // The page's own folder is as it was: its texts still give readable reports.
+    const { value } = await call(page, "run", "abc\n");
+    assert.deepEqual(Object.keys(value.files), ["Quernlog.txt", "ZEMTI.VRX"]);
+    assert.equal(value.files["ZEMTI.VRX"], bytesOf(TEXTS));
+    assert.match(value.console, /\r\nQuern error 113: /);
+  });
+});
+
+describe("quern.steps", () => {
+  let page;
+  before(async () => ({ page } = await openPage(browser.context, { hash: "#script" })));
+  after(async () => page?.close());
+
+  test("five and three, step by step", async () => {
+    const { value: steps } = await call(page, "steps", 5, 3);
+    assert.deepEqual(steps.words, [word("TFT"), word("TT")]);
+    assert.equal(steps.sum.path, "equal");
+    assert.equal(steps.sum.carries, word("TTTF")); // into positions 29 to 31
+    assert.equal(steps.sum.result, word("TFFF"));
+    const difference = steps.difference;
+    assert.deepEqual(difference.operands, [word("TFT"), word("TT", "T")]);
+    assert.deepEqual([difference.path, difference.larger, difference.p], ["opposite", 30, 30]);
+    assert.equal(difference.complemented, word("TFF", "T"));
+    assert.equal(difference.incremented, word("TFT", "T"));
+    assert.equal(difference.beforeDrop, word("TFTF"));
+    assert.equal(difference.result, word("TF"));
+    const product = steps.product;
+    assert.deepEqual(
+      product.steps.map((step) => step.position),
+      Array.from({ length: 31 }, (_, i) => 32 - i),
+    );
+    assert.equal(product.steps[1].partial, word("TFTF")); // 5 moved one place
+    assert.equal(product.result, word("TTTT"));
+    assert.deepEqual(product.messages, []);
+    const real = steps.sumReal;
+    assert.deepEqual(
+      [real.value, real.leadingOne, real.exponent, real.dropped],
+      [8, 29, "TFFFFFTF", ""],
+    );
+  });
+
+  test("the largest product carries thirty times", async () => {
+    const { value: steps } = await call(page, "steps", 2147483647, 2147483647);
+    assert.deepEqual(steps.sum.messages, [
+      "Sum excedes integer limit for 1 word representation of integer.",
+    ]);
+    assert.equal(steps.difference.path, "cancel");
+    assert.equal(steps.difference.carries, undefined);
+    assert.equal(steps.product.messages.length, 30);
+    assert.equal(steps.product.result, word("T"));
+    assert.equal(steps.sumReal.dropped, "TTTTTTF"); // 2147483646 loses its 7 lowest bits
+    assert.equal((await call(page, "steps", 0, 0)).value.sumReal.leadingOne, null);
+  });
+
+  test("anything but two integers in range is refused", async () => {
+    const cases = [
+      [[2147483648, 1], "RangeError"],
+      [[1, -2147483649], "RangeError"],
+      [[1.5, 1], "RangeError"],
+      [["5", 3], "TypeError"],
+      [[5], "TypeError"],
+    ];
+    for (const [args, name] of cases) {
+      const outcome = await call(page, "steps", ...args);
+      assert.equal(outcome.name, name, JSON.stringify(args));
+    }
+  });
+});
+
+describe("a person's console", () => {
+  test("a typed session shows what a terminal shows, the report and its exact download", async () => {
+    const { page, log } = await openPage(browser.context);
+    await typedSession(page, ["5", "3"]);
+    assert.equal(await screen(page), terminalOf("five-and-three", ["5", "3"]) + "\n");
+    assert.match(await state(page), /exit status 0/);
+    assert.equal(await page.evaluate(() => quern.report()), example("five-and-three", "report"));
+    await page.screenshot({ path: join(dirname(PAGE), `quern-finished-${browserName}.png`) });
+
+    await page.click("#download");
+    const saved = join(browser.downloads, "Quernlog.txt");
+    for (let tries = 0; !(existsSync(saved) && statSync(saved).size > 0); ++tries) {
+      assert.ok(tries < 200, "the download never came");
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    assert.deepEqual(readFileSync(saved), readFileSync(join(EXAMPLES, "five-and-three.report")));
+
+    // Run again replaces the report, as a run at a console does.
+    await page.click("#again");
+    await typedSession(page, ["7", "7"]);
+    assert.equal(await page.evaluate(() => quern.report()), example("cancel", "report"));
+    // Loaded, run twice, steps shown, downloaded: not a word in the browser's log.
+    assert.deepEqual(log, []);
+    await page.close();
+  });
+
+  test("the steps shown are those of the numbers the run read", async () => {
+    const { page } = await openPage(browser.context);
+    // The rest of the first line, which looks like the echo of 15, is discarded by the run.
+    const echoOf15 = "BinaryNumber1is: " + [...word("TTTT")].join(" ");
+    await typedSession(page, ["5 " + echoOf15, "3"]);
+    assert.match(await screen(page), /Sum is: +8\r\n/);
+    assert.equal(await rowOf(page, 0, "The sum", "First"), word("TFT"));
+    assert.equal(await rowOf(page, 0, "The sum", "Second"), word("TT"));
+    assert.equal(await rowOf(page, 0, "The sum", "Result"), word("TFFF"));
+    assert.equal(await rowOf(page, 2, "Shift and add", "Product"), word("TTTT"));
+    await page.close();
+  });
+
+  test("the steps of five and three", async () => {
+    const { page } = await openPage(browser.context);
+    await typedSession(page, ["5", "3"]);
+    const panels = await page.$$eval("#steps details", (all) =>
+      all.map((details) => {
+        details.open = true;
+        const product = details.querySelector("table");
+        return {
+          summary: details.querySelector("summary").textContent,
+          text: details.textContent,
+          rows: product.tBodies[0].rows.length,
+          dim: product.querySelectorAll("tbody tr.dim").length,
+          described: details.querySelectorAll("td.carry .sr").length,
+        };
+      }),
+    );
+    assert.deepEqual(
+      panels.map((panel) => panel.summary),
+      ["Show the steps: Sum", "Show the steps: Difference", "Show the steps: Product"],
+    );
+    const [total, difference, product] = panels;
+    assert.match(total.text, /The signs are equal/);
+    assert.match(total.text, /the exponent is 3 \+ 127 = 130, TFFFFFTF; nothing is dropped/);
+    assert.match(difference.text, /first differ at position 30/);
+    assert.match(difference.text, /complemented from P = 30/);
+    assert.match(difference.text, /the excess bit, struck, is dropped/);
+    assert.equal(product.rows, 2 + 31 + 1); // the operands, one row per step, the product
+    assert.equal(product.dim, 29);
+    assert.match(product.text, /shifted 1 place/);
+    // Words as well as colour: the marked cells say what they are.
+    assert.ok(total.described > 0);
+    await page.screenshot({
+      path: join(dirname(PAGE), `quern-steps-5-3-${browserName}.png`),
+      fullPage: true,
+    });
+    await page.close();
+  });
+
+  test("the steps of the largest product", async () => {
+    const { page } = await openPage(browser.context);
+    await typedSession(page, ["2147483647", "2147483647"]);
+    const texts = await page.$$eval("#steps details", (all) => all.map((d) => d.textContent));
+    assert.equal(texts[2].split("left the word").length - 1, 30);
+    assert.match(texts[1], /Opposite signs, equal magnitudes/);
+    // The sum 2147483646 loses its 7 lowest bits to the float's truncation: struck, in words.
+    const struck = await page.$$eval(
+      "#steps details:first-of-type table:nth-of-type(2) td.struck",
+      (cells) => cells.map((cell) => cell.textContent),
+    );
+    assert.equal(struck.length, 7);
+    assert.match(struck[0], /dropped by the truncation/);
+    await page.close();
+  });
+
+  test("a bad entry shows the readable report and waits for Enter", async () => {
+    const { page } = await openPage(browser.context);
+    await waitForScreen(page, PROMPT1);
+    await type(page, "abc\n");
+    await waitForScreen(page, END_TEXT);
+    assert.match(await screen(page), /\r\nQuern error 113: /);
+    assert.doesNotMatch(await state(page), /ended/);
+    await type(page, "\n");
+    await page.waitForFunction(
+      () => document.getElementById("state").textContent.includes("exit status 4"),
+      WAIT,
+    );
+    await page.close();
+  });
+
+  test("Backspace takes back a typed key", async () => {
+    const { page } = await openPage(browser.context);
+    await waitForScreen(page, PROMPT1);
+    await type(page, "9\b5\n");
+    await waitForScreen(page, PROMPT2);
+    assert.ok((await screen(page)).endsWith(PROMPT1 + "5\n\r\n" + PROMPT2));
+    await page.close();
+  });
+
+  test("on a phone the lines stay whole and scroll sideways", async () => {
+    const { page } = await openPage(browser.context);
+    await page.setViewport({ width: 320, height: 700 });
+    await waitForScreen(page, PROMPT1);
+    await type(page, "5\n3\n");
+    await waitForScreen(page, END_TEXT);
+    const wide = await page.evaluate(() => {
+      const console = document.getElementById("console");
+      const screen = document.getElementById("screen");
+      return [console.scrollWidth > console.clientWidth, getComputedStyle(screen).whiteSpace];
+    });
+    assert.deepEqual(wide, [true, "pre"]);
+    await page.screenshot({ path: join(dirname(PAGE), `quern-phone-${browserName}.png`) });
+    await page.close();
+  });
+});
+
+describe("scripts at any moment", () => {
+  test("quern.run and quern.steps answer at each prompt and at the pause", async () => {
+    const { page, log } = await openPage(browser.context);
+    const answers = async () => {
+      const steps = await call(page, "steps", -7, 12);
+      const run = await call(page, "run", "7\n7\n", {});
+      return [steps.value?.product.result, run.value?.status, run.value?.console];
+    };
+    const expected = [word("TFTFTFF", "T"), 0, example("cancel", "console")];
+    await waitForScreen(page, PROMPT1);
+    const atFirst = await answers();
+    await type(page, "5\n");
+    await waitForScreen(page, PROMPT2);
+    const atSecond = await answers();
+    await type(page, "3\n");
+    await waitForScreen(page, END_TEXT);
+    const atPause = await answers();
+    for (const [where, got] of Object.entries({ atFirst, atSecond, atPause })) {
+      assert.deepEqual(got, expected, where);
+    }
+    await type(page, "\n");
+    await waitForEnd(page);
+    // The person's run went on as if nothing had happened.
+    assert.equal(await screen(page), terminalOf("five-and-three", ["5", "3"]) + "\n");
+    assert.equal(await page.evaluate(() => quern.report()), example("five-and-three", "report"));
+    assert.equal(await rowOf(page, 0, "The sum", "Result"), word("TFFF"));
+    assert.deepEqual(log, []);
+    await page.close();
+  });
+
+  test("a script's run in the page's folder while a person's run holds the report", async () => {
+    const { page } = await openPage(browser.context);
+    await waitForScreen(page, PROMPT1);
+    // As two programs in one folder: the report is held, so the script's run ends with 160.
+    const { value } = await call(page, "run", "5\n3\n");
+    assert.equal(value.status, 4);
+    assert.match(value.console, /^Quern error 160: /);
+    await type(page, "5\n3\n\n");
+    await waitForEnd(page);
+    assert.equal(await page.evaluate(() => quern.report()), example("five-and-three", "report"));
+    await page.close();
+  });
+
+  test("many calls at once all settle, and Run again pressed ten times starts one run", async () => {
+    const { page } = await openPage(browser.context);
+    await typedSession(page, ["5", "3"]);
+    const statuses = await page.evaluate(() => {
+      const again = document.getElementById("again");
+      for (let i = 0; i < 10; ++i) again.click();
+      const runs = ["5\n3\n", "abc\n", "7\n7\n"].map((typed) => quern.run(typed, {}));
+      return Promise.all([...runs, quern.steps(1, 2)]).then((all) =>
+        all.map((outcome) => outcome.status ?? outcome.sum.result),
+      );
+    });
+    assert.deepEqual(statuses, [0, 4, 0, word("TT")]);
+    await waitForScreen(page, PROMPT1);
+    await type(page, "7\n7\n\n");
+    await waitForEnd(page);
+    assert.equal(await screen(page), terminalOf("cancel", ["7", "7"]) + "\n");
+    assert.equal(await page.evaluate(() => quern.report()), example("cancel", "report"));
+    await page.close();
+  });
+});
+
+describe("the page's surroundings", () => {
+  test("opened from disk it asks for itself alone and logs nothing", async () => {
+    const { page, log, requests } = await openPage(browser.context);
+    await waitForScreen(page, PROMPT1);
+    await call(page, "steps", 5, 3);
+    // Firefox does not count the file it opens as a request; Chromium does.
+    assert.deepEqual(
+      requests.filter((url) => url !== page.url()),
+      [],
+    );
+    assert.deepEqual(log, []);
+    await page.close();
+  });
+
+  test("from a web server it asks for the page alone", async () => {
+    const server = createServer((request, response) => {
+      if (request.url !== "/quern.html") {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { "content-type": "text/html" }).end(readFileSync(PAGE));
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+      const url = `http://127.0.0.1:${server.address().port}/quern.html`;
+      const { page, log, requests } = await openPage(browser.context, { url });
+      await waitForScreen(page, PROMPT1);
+      assert.deepEqual(requests, [url]);
+      assert.deepEqual(log, []);
+      await page.close();
+    } finally {
+      server.close();
+    }
+  });
+
+  test("its policy names its own scripts and styles, and nothing injected runs", async () => {
+    const { page } = await openPage(browser.context, { hash: "#script" });
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+    assert.doesNotMatch(policy, /unsafe-inline/);
+    assert.match(policy, /form-action 'none'/);
+    assert.match(policy, /base-uri 'none'/);
+    assert.match(policy, /script-src 'sha256-[^']+' 'sha256-[^']+' 'wasm-unsafe-eval'/);
+    const ran = await page.evaluate(async () => {
+      globalThis.injected = [];
+      const handler = document.createElement("div");
+      handler.setAttribute("onclick", "injected.push('a handler')");
+      document.body.append(handler);
+      handler.click();
+      const script = document.createElement("script");
+      script.textContent = "injected.push('a script')";
+      document.body.append(script);
+      const link = document.createElement("a");
+      link.href = "javascript:injected.push('a javascript: address')";
+      document.body.append(link);
+      link.click();
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      return globalThis.injected;
+    });
+    assert.deepEqual(ran, []);
+    await page.close();
+  });
+
+  test("it stays within its budget: 256 KB, and 80 KB as a server sends it", () => {
+    const page = readFileSync(PAGE);
+    assert.ok(page.length <= 256 * 1024, `${page.length} bytes`);
+    const sent = gzipSync(page, { level: 9 }).length;
+    assert.ok(sent <= 80 * 1024, `${sent} bytes gzipped`);
+  });
+});
