@@ -2,8 +2,17 @@
 
 namespace quern {
 
+namespace {
+
+constexpr std::string_view kHex = "0123456789abcdef";
+constexpr unsigned kFirstPrintable = 0x20;  // the space
+constexpr unsigned kDelete = 0x7f;          // the first byte past printable ASCII
+constexpr unsigned kLowNibble = 0xf;
+constexpr unsigned kNibbleBits = 4;
+
+}  // namespace
+
 std::string jsonString(std::string_view bytes) {
-  constexpr std::string_view kHex = "0123456789abcdef";
   std::string text = "\"";
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
@@ -24,10 +33,10 @@ std::string jsonString(std::string_view bytes) {
         text += "\\t";
         break;
       default:
-        if (byte < 0x20 || byte >= 0x7f) {
+        if (byte < kFirstPrintable || byte >= kDelete) {
           text += "\\u00";
-          text += kHex[byte >> 4U];
-          text += kHex[byte & 0xfU];
+          text += kHex[byte >> kNibbleBits];
+          text += kHex[byte & kLowNibble];
         } else {
           text += c;
         }

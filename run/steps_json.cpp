@@ -9,6 +9,10 @@
 namespace quern {
 namespace {
 
+// The fields of a single-precision pattern: the sign, the biased exponent, the fraction.
+constexpr int kExponentFirst = 2;
+constexpr int kExponentLast = 9;
+
 std::string letters(const BitWord& word, int first = 1, int last = kWordFlags) {
   std::string text;
   for (int position = first; position <= last; ++position)
@@ -110,9 +114,9 @@ void putReal(JsonWriter& json, const ResultBlock& block, const RealWatcher& watc
   }
   putWord(json, "pattern", block.pattern);
   json.key("exponent");
-  json.string(letters(block.pattern, 2, 9));
+  json.string(letters(block.pattern, kExponentFirst, kExponentLast));
   json.key("fraction");
-  json.string(letters(block.pattern, 10, kWordFlags));
+  json.string(letters(block.pattern, kExponentLast + 1, kWordFlags));
   std::string dropped;
   for (int position = watch.firstDropped; position <= kWordFlags; ++position) {
     dropped += watch.dropped.at(static_cast<std::size_t>(position)) ? 'T' : 'F';

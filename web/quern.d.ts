@@ -1,0 +1,93 @@
+// What quern.html gives scripts and pages that embed it: `quern` on the page's window. The page
+// opened as quern.html#script starts no console run of its own.
+//
+// Bytes travel as strings of one character per byte (each 0 to 255) or, as arguments, as
+// Uint8Arrays. Every call returns a promise: a wrong argument rejects it with a TypeError or
+// RangeError that says what was wrong, and a valid call resolves, at any moment, even while a
+// person's run on the page waits for a line.
+
+export interface Quern {
+  // One whole run with `input` as redirected standard input, in a folder holding exactly
+  // `files`, or, without files, in the page's own folder, which holds ZEMTI.VRX and the last
+  // report. A name is one plain name: not empty, not "." or "..", no "/" and at most 255 bytes.
+  // Runs in the page's own folder meet a person's run there as two programs in one folder do:
+  // while the person's run holds the report, a script's run ends with error 160.
+  run(input: Bytes, files?: Record<string, Bytes> | null): Promise<RunOutcome>;
+
+  // The steps of two integers' arithmetic (each from -2147483648 to 2147483647), made by the
+  // code that makes a run's.
+  steps(first: number, second: number): Promise<RunSteps>;
+
+  // What the page's console shows, byte for byte as a terminal would have it.
+  screen(): string;
+  // The bytes of the report file of the page's last console run.
+  report(): string;
+}
+
+export type Bytes = string | Uint8Array;
+
+export interface RunOutcome {
+  console: string; // the bytes written to standard output
+  files: Record<string, string>; // the folder's files after the run, by name
+  status: number; // the exit status, as the native program gives it
+}
+
+// Every word is 32 letters, T or F, position 1 (the sign) first.
+export type Word = string;
+
+export interface RunSteps {
+  words: [Word, Word];
+  sum: AddSteps;
+  difference: AddSteps; // the second word with its sign flag inverted
+  product: ProductSteps;
+  sumReal: RealSteps;
+  differenceReal: RealSteps;
+  productReal: RealSteps;
+}
+
+export interface AddSteps {
+  operands: [Word, Word];
+  path: "equal" | "opposite" | "cancel";
+  // With "opposite": the position where the magnitudes first differ, which decides the larger;
+  // P, the larger one's leading one; the smaller complemented from P; then plus one; and the
+  // adder's word before its excess bit is dropped.
+  larger?: number;
+  p?: number;
+  complemented?: Word;
+  incremented?: Word;
+  beforeDrop?: Word;
+  carries?: Word; // not with "cancel": position K - 1 holds the carry out of position K
+  result: Word;
+  messages: string[]; // as the program prints them, before the result
+}
+
+export interface ProductSteps {
+  operands: [Word, Word];
+  steps: ProductStep[]; // one for each multiplier position from 32 down to 2
+  result: Word;
+  messages: string[];
+}
+
+export interface ProductStep {
+  position: number;
+  partial: Word; // the multiplicand shifted, or all F where the multiplier bit is F
+  carries: Word;
+  carried: boolean; // a carry left the word
+  product: Word; // the product after this step
+  overflowed: boolean; // the step left the word: its message is printed
+}
+
+export interface RealSteps {
+  value: number; // the word's decimal value
+  leadingOne: number | null; // its position; null for a zero magnitude
+  pattern: Word; // the single-precision pattern
+  exponent: string; // positions 2 to 9 of the pattern
+  fraction: string; // positions 10 to 32 of the pattern
+  dropped: string; // the bits past the 23 the fraction keeps, truncated away
+}
+
+declare global {
+  interface Window {
+    quern: Quern;
+  }
+}
