@@ -253,7 +253,7 @@ describe("quern.steps", () => {
 });
 
 describe("a person's console", () => {
-  test("a typed session shows what a terminal shows, the report and its exact download", async () => {
+  test("a typed session shows what a terminal shows, its report, and downloads it", async () => {
     const { page, log } = await openPage(browser.context);
     await typedSession(page, ["5", "3"]);
     assert.equal(await screen(page), terminalOf("five-and-three", ["5", "3"]) + "\n");
@@ -429,7 +429,7 @@ describe("scripts at any moment", () => {
     await page.close();
   });
 
-  test("many calls at once all settle, and Run again pressed ten times starts one run", async () => {
+  test("calls at once all settle, and Run again pressed ten times starts one run", async () => {
     const { page } = await openPage(browser.context);
     await typedSession(page, ["5", "3"]);
     const statuses = await page.evaluate(() => {
