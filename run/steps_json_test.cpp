@@ -1,23 +1,34 @@
 #include "run/steps_json.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 namespace quern {
 namespace {
 
+// The pieces one after the other. (Appending, where "a" + std::string would do: GCC 12 warns
+// falsely of an overlap in that at -O3.)
+std::string cat(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces)
+    text += piece;
+  return text;
+}
+
 // A word of 32 letters: F up to the given tail.
 std::string word(const std::string& tail, char sign = 'F') {
-  return sign + std::string(31 - tail.size(), 'F') + tail;
+  return cat({std::string(1, sign), std::string(31 - tail.size(), 'F'), tail});
 }
 
 std::string member(const std::string& name, const std::string& value) {
-  return "\"" + name + "\":" + value;
+  return cat({"\"", name, "\":", value});
 }
 
 std::string quoted(const std::string& text) {
-  return "\"" + text + "\"";
+  return cat({"\"", text, "\""});
 }
 
 TEST(StepsJson, EachWayOfAddingWithItsOwnMembers) {
@@ -27,28 +38,30 @@ TEST(StepsJson, EachWayOfAddingWithItsOwnMembers) {
     int second;
     std::string sum;  // what the sum says, in order
   };
+  const std::string cancelled =
+      "[\"The two numbers cancel eachother out perfectly to account for a 0 resultant.\"]";
+  const std::string exceeded =
+      "[\"Sum excedes integer limit for 1 word representation of integer.\"]";
   const PathCase cases[] = {
       {"equal signs", 5, 3,
-       member("operands", "[" + quoted(word("TFT")) + "," + quoted(word("TT")) + "]") + "," +
-           member("path", quoted("equal")) + "," + member("carries", quoted(word("TTTF"))) + "," +
-           member("result", quoted(word("TFFF"))) + "," + member("messages", "[]")},
+       cat({member("operands", cat({"[", quoted(word("TFT")), ",", quoted(word("TT")), "]"})), ",",
+            member("path", quoted("equal")), ",", member("carries", quoted(word("TTTF"))), ",",
+            member("result", quoted(word("TFFF"))), ",", member("messages", "[]")})},
       {"opposite signs", 5, -3,
-       member("path", quoted("opposite")) + "," + member("larger", "30") + "," + member("p", "30") +
-           "," + member("complemented", quoted(word("TFF", 'T'))) + "," +
-           member("incremented", quoted(word("TFT", 'T'))) + "," +
-           member("beforeDrop", quoted(word("TFTF"))) + ","},
+       cat({member("path", quoted("opposite")), ",", member("larger", "30"), ",", member("p", "30"),
+            ",", member("complemented", quoted(word("TFF", 'T'))), ",",
+            member("incremented", quoted(word("TFT", 'T'))), ",",
+            member("beforeDrop", quoted(word("TFTF"))), ","})},
       {"cancel", 7, -7,
-       member("path", quoted("cancel")) + "," + member("result", quoted(word(""))) + "," +
-           member("messages",
-                  "[\"The two numbers cancel eachother out perfectly to account for a 0 "
-                  "resultant.\"]")},
-      {"a sum out of range", 2147483647, 1,
-       member("messages", "[\"Sum excedes integer limit for 1 word representation of integer.\"]")},
+       cat({member("path", quoted("cancel")), ",", member("result", quoted(word(""))), ",",
+            member("messages", cancelled)})},
+      {"a sum out of range", 2147483647, 1, member("messages", exceeded)},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string json = stepsJson(stepsOf(c.first, c.second));
-    const std::string sum = json.substr(json.find("\"sum\":"), json.find(",\"difference\":"));
+    const std::size_t start = json.find("\"sum\":");
+    const std::string sum = json.substr(start, json.find(",\"difference\":") - start);
     EXPECT_NE(sum.find(c.sum), std::string::npos) << sum;
     EXPECT_EQ(sum.find("carries") == std::string::npos, c.first == -c.second);
   }
@@ -57,8 +70,9 @@ TEST(StepsJson, EachWayOfAddingWithItsOwnMembers) {
 TEST(StepsJson, TheProductHasAStepForEachMultiplierPositionAndAMessageForEachOverflow) {
   const std::string json = stepsJson(stepsOf(2147483647, 2147483647));
   const std::string product = json.substr(json.find("\"product\":"));
-  EXPECT_NE(product.find("{\"position\":32,\"partial\":" + quoted(word(std::string(31, 'T')))),
-            std::string::npos);
+  EXPECT_NE(
+      product.find(cat({"{\"position\":32,\"partial\":", quoted(word(std::string(31, 'T')))})),
+      std::string::npos);
   EXPECT_NE(product.find("{\"position\":2,"), std::string::npos);
   EXPECT_EQ(product.find("{\"position\":1,"), std::string::npos);
   std::size_t messages = 0;
@@ -72,12 +86,12 @@ TEST(StepsJson, TheProductHasAStepForEachMultiplierPositionAndAMessageForEachOve
 TEST(StepsJson, TheRealsGiveTheirValueLeadingOneFieldsAndDroppedBits) {
   const std::string json = stepsJson(stepsOf(2147483647, 2147483647));
   // The sum 2147483646 keeps 24 significant bits; the 7 below them are dropped.
-  EXPECT_NE(json.find(member("sumReal", "{" + member("value", "2147483646") + "," +
-                                            member("leadingOne", "2") + ",")),
+  EXPECT_NE(json.find(member("sumReal", cat({"{", member("value", "2147483646"), ",",
+                                             member("leadingOne", "2"), ","}))),
             std::string::npos);
-  EXPECT_NE(json.find(member("exponent", quoted("TFFTTTFT")) + "," +
-                      member("fraction", quoted(std::string(23, 'T'))) + "," +
-                      member("dropped", quoted("TTTTTTF"))),
+  EXPECT_NE(json.find(cat({member("exponent", quoted("TFFTTTFT")), ",",
+                           member("fraction", quoted(std::string(23, 'T'))), ",",
+                           member("dropped", quoted("TTTTTTF"))})),
             std::string::npos);
   const std::string zero = stepsJson(stepsOf(0, 0));
   EXPECT_NE(zero.find(member("leadingOne", "null")), std::string::npos);
