@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// The statements below keep their lines: a fatal report names the line of the one that failed.
+// The statements below keep their lines: a fatal report names the source line of the one that
+// failed, and people compare reports.
 #include "arith/conversion.h"
 #include "run/result_texts.h"
 #include "run/results.h"
