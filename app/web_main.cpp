@@ -1,6 +1,7 @@
 // Quern in a web page: the page's script (web/src/) calls quern_run for each run, once it has
-// set up the run's console and files, and is handed the run's steps before the status returns;
-// quern_steps gives a script the steps of any pair, made by the same code.
+// set up the run's console and files, and is told how the run went, with the steps of its
+// arithmetic, before the status returns. quern_steps gives a script the steps of any pair, made
+// by the same code.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -13,19 +14,17 @@
 namespace {
 
 // NOLINTBEGIN: the page's own script, called by name
-EM_JS(void, pageSteps, (const char* json, int length),
-      { Module.quernHost.steps(UTF8ToString(json, length)); });
+EM_JS(void, pageEnded, (const char* json, int length),
+      { Module.quernHost.ended(UTF8ToString(json, length)); });
 // NOLINTEND
 
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int quern_run() {
-  quern::RunSteps steps;
-  const int status = quern::runQuern(quern::systemOs(), &steps);
-  if (steps.made) {
-    const std::string json = quern::stepsJson(steps);
-    pageSteps(json.c_str(), static_cast<int>(json.size()));
-  }
+  quern::RunRecord record;
+  const int status = quern::runQuern(quern::systemOs(), &record);
+  const std::string json = quern::runJson(record);
+  pageEnded(json.c_str(), static_cast<int>(json.size()));
   return status;
 }
 

@@ -39,11 +39,23 @@ Status runDialogue(Session& session) {
   return closeReportFile(session);
 }
 
+void keepFailure(const Status& failure, RunRecord* record) {
+  record->failure = failure.number();
+  if (const auto& unit = failure.unit()) {
+    record->unit = unit->fileName;
+    record->record = unit->record;
+    record->position = unit->position;
+  }
+}
+
 }  // namespace
 
-int runQuern(Os& os, RunSteps* steps) {
-  Session session(os, steps);
-  if (Status s = runDialogue(session); !s.ok()) return failRun(session, s);
+int runQuern(Os& os, RunRecord* record) {
+  Session session(os, record != nullptr ? &record->steps : nullptr);
+  if (Status s = runDialogue(session); !s.ok()) {
+    if (record != nullptr) keepFailure(s, record);
+    return failRun(session, s);
+  }
   return endRun(session);
 }
 

@@ -116,23 +116,27 @@ TEST_F(Run, FailedConsoleRecordLeavesTheCompletedReportRecords) {
 }
 
 // A page shows the steps of the very run it watched: of the numbers the run read, whatever else
-// the lines held, and nothing of a run that never got to its results.
+// the lines held, and nothing of a run that never got to its results, but where it failed.
 TEST(WatchedRun, RecordsTheStepsOfTheNumbersItReadAndPrintsWhatAnUnwatchedRunPrints) {
   struct WatchCase {
     const char* name;
     std::string typed;
     int status;
     bool made;
+    ErrorNumber failure;
+    long record;  // the input line it failed on
+    long column;
   };
   std::string echoOf15 = "BinaryNumber1is:";  // the flags of another number
   for (int position = 1; position <= kWordFlags; ++position)
     echoOf15 += position > 28 ? " T" : " F";
   const WatchCase cases[] = {
-      {"plain", "5\n3\n", 0, true},
+      {"plain", "5\n3\n", 0, true, ErrorNumber::None, 0, 0},
       // The rest of the first line is discarded, the echo's flags among it.
-      {"a first line that looks like an echo", "5 " + echoOf15 + "\n3\n", 0, true},
-      {"a bad second entry", "5\nabc\n", 4, false},
-      {"no input", "", 4, false},
+      {"a first line that looks like an echo", "5 " + echoOf15 + "\n3\n", 0, true,
+       ErrorNumber::None, 0, 0},
+      {"a bad second entry", "5\n  12abc\n", 4, false, ErrorNumber::NotSeparated, 2, 5},
+      {"no input", "", 4, false, ErrorNumber::EndOfInput, 1, 1},
   };
   for (const WatchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,8 +145,13 @@ TEST(WatchedRun, RecordsTheStepsOfTheNumbersItReadAndPrintsWhatAnUnwatchedRunPri
     ASSERT_EQ(runQuern(plain), c.status);
     FakeOs watched;
     watched.input = c.typed;
-    RunSteps steps;
-    ASSERT_EQ(runQuern(watched, &steps), c.status);
+    RunRecord record;
+    ASSERT_EQ(runQuern(watched, &record), c.status);
+    EXPECT_EQ(record.failure, c.failure);
+    EXPECT_EQ(record.record, c.record);
+    EXPECT_EQ(record.position, c.column);
+    EXPECT_EQ(record.unit, c.failure == ErrorNumber::None ? "" : "STDIN");
+    const RunSteps& steps = record.steps;
     EXPECT_EQ(watched.output(), plain.output());
     EXPECT_EQ(watched.files, plain.files);
     ASSERT_EQ(steps.made, c.made);

@@ -126,16 +126,18 @@ void putReal(JsonWriter& json, const ResultBlock& block, const RealWatcher& watc
   json.endObject();
 }
 
-}  // namespace
-
-std::string stepsJson(const RunSteps& steps) {
+void putSteps(JsonWriter& json, const RunSteps& steps) {
   const Results& results = steps.results;
-  JsonWriter json;
   json.beginObject();
   json.key("words");
   json.beginArray();
   json.string(letters(steps.BN1));
   json.string(letters(steps.BN2));
+  json.endArray();
+  json.key("values");
+  json.beginArray();
+  json.number(BASE2TOBASE10(steps.BN1));
+  json.number(BASE2TOBASE10(steps.BN2));
   json.endArray();
   json.key("sum");
   putAdd(json, steps.BN1, steps.BN2, steps.watch.sum.steps, results.sum.word, results.sumMessage);
@@ -150,6 +152,41 @@ std::string stepsJson(const RunSteps& steps) {
   putReal(json, results.difference, steps.watch.differenceReal);
   json.key("productReal");
   putReal(json, results.product, steps.watch.productReal);
+  json.endObject();
+}
+
+}  // namespace
+
+std::string stepsJson(const RunSteps& steps) {
+  JsonWriter json;
+  putSteps(json, steps);
+  return json.text();
+}
+
+std::string runJson(const RunRecord& record) {
+  JsonWriter json;
+  json.beginObject();
+  json.key("failure");
+  if (record.failure == ErrorNumber::None) {
+    json.null();
+  } else {
+    json.beginObject();
+    json.key("number");
+    json.number(static_cast<int>(record.failure));
+    json.key("unit");
+    json.string(record.unit);
+    json.key("record");
+    json.number(record.record);
+    json.key("position");
+    json.number(record.position);
+    json.endObject();
+  }
+  json.key("steps");
+  if (record.steps.made) {
+    putSteps(json, record.steps);
+  } else {
+    json.null();
+  }
   json.endObject();
   return json.text();
 }

@@ -97,5 +97,24 @@ TEST(StepsJson, TheRealsGiveTheirValueLeadingOneFieldsAndDroppedBits) {
   EXPECT_NE(zero.find(member("leadingOne", "null")), std::string::npos);
 }
 
+TEST(RunJson, AFailureWithItsUnitOrTheStepsWithTheValuesRead) {
+  RunRecord failed;
+  failed.failure = ErrorNumber::BadEntry;
+  failed.unit = "STDIN";
+  failed.record = 2;
+  failed.position = 3;
+  EXPECT_EQ(runJson(failed),
+            cat({"{",
+                 member("failure",
+                        cat({"{", member("number", "113"), ",", member("unit", quoted("STDIN")),
+                             ",", member("record", "2"), ",", member("position", "3"), "}"})),
+                 ",", member("steps", "null"), "}"}));
+  RunRecord made;
+  made.steps = stepsOf(-2147483647, 5);
+  const std::string json = runJson(made);
+  EXPECT_EQ(json.find(cat({"{", member("failure", "null"), ",", member("steps", "{")})), 0u);
+  EXPECT_NE(json.find(member("values", "[-2147483647,5]")), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quern

@@ -39,6 +39,13 @@ export default [
   {
     // What the tests hand to the page to run there.
     files: ["tests/**/*.mjs"],
-    languageOptions: { globals: { ...page, getComputedStyle: "readonly", quern: "readonly" } },
+    languageOptions: {
+      globals: {
+        ...page,
+        getComputedStyle: "readonly",
+        MutationObserver: "readonly",
+        quern: "readonly",
+      },
+    },
   },
 ];

@@ -33,7 +33,7 @@ EM_JS(void, pageWrite, (const char* bytes, int count),
 EM_JS(int, pageInteractive, (), { return Module.quernHost.interactive() ? 1 : 0; });
 EM_JS(int, pageReadNow, (char* into, int most), {
   const bytes = Module.quernHost.readNow(most);
-  if (bytes === null) return -1;
+  if (!bytes) return -1;
   HEAPU8.set(bytes, into);
   return bytes.length;
 });

@@ -2,7 +2,8 @@
 // speaks to the page only through the host of the run under way (Module.quernHost):
 // write(bytes); readNow(most), the bytes there are at once or null when a person has yet to
 // type; readLater(most), resolving to bytes when they come (none at the end of input);
-// interactive(); and steps(json), the steps of the run's arithmetic when it got that far.
+// interactive(); and ended(json), how the run went: the statement that failed, if one did, and
+// the steps of its arithmetic, if it got that far.
 import { textOf } from "./bytes.js";
 
 // The page's own folder, where a person's runs keep ZEMTI.VRX and Quernlog.txt, and the folder
@@ -44,19 +45,22 @@ function embeddedWasm() {
   return bytes;
 }
 
-function hosted(host, recordSteps) {
-  return { ...host, steps: (json) => recordSteps(JSON.parse(json)) };
+// The host of one run, and what the run tells of itself when it ends.
+function hosted(host) {
+  const told = { failure: null, steps: null };
+  return { told, host: { ...host, ended: (json) => Object.assign(told, JSON.parse(json)) } };
 }
 
 // A whole run whose input is all there, from start to end before this returns, in the folder.
 // It may run while a person's run waits for a line: that run's host and folder are kept.
+// Returns the exit status, the failure and the steps.
 export function runAtOnce(dir, host) {
   const before = { host: Module.quernHost, dir: FS.cwd() };
-  let steps = null;
-  Module.quernHost = hosted(host, (made) => (steps = made));
+  const run = hosted(host);
+  Module.quernHost = run.host;
   FS.chdir(dir);
   try {
-    return { status: Module._quern_run(), steps };
+    return { status: Module._quern_run(), ...run.told };
   } finally {
     Module.quernHost = before.host;
     FS.chdir(before.dir);
@@ -65,12 +69,12 @@ export function runAtOnce(dir, host) {
 
 // A whole run that may wait for a person to type. One at a time: the caller sees to that.
 export async function runWaiting(dir, host) {
-  let steps = null;
-  Module.quernHost = hosted(host, (made) => (steps = made));
+  const run = hosted(host);
+  Module.quernHost = run.host;
   FS.chdir(dir);
   try {
     const status = await Module.ccall("quern_run", "number", [], [], { async: true });
-    return { status, steps };
+    return { status, ...run.told };
   } finally {
     Module.quernHost = null;
   }

@@ -1,16 +1,32 @@
 // The console a person types into, as a terminal shows it: what the program writes, and each
-// typed line echoed when Enter ends it. One run at a time: "Run again" during a run does
-// nothing. When a run ends, its report and the steps of its own arithmetic are shown.
+// typed line echoed when Enter ends it. Each turn of the program's output comes as a new
+// element, so a screen reader hears only what is new. One run at a time: "Run again" during a
+// run does nothing. When a run ends, its results stay until the person starts another.
 import { bytesOf, textOf, typedBytes } from "./bytes.js";
 import { PAGE_DIR, readFile, runWaiting } from "./bridge.js";
+import { showResults } from "./results_view.js";
 import { showSteps } from "./steps_view.js";
 
 const REPORT = PAGE_DIR + "/Quernlog.txt";
+// What the program waits for, told by the text it wrote last: its own prompts and its end.
+const WAITS = [
+  ["Enter the first number within integer range: ", "first"],
+  ["Enter the second number within integer range: ", "second"],
+  ["Press Enter to Continue.", "end"],
+];
+const STATES = {
+  first: "Waiting for the first number: type a whole number and press Enter.",
+  second: "Waiting for the second number: type a whole number and press Enter.",
+  end: "The run is over: press Enter, as at a terminal, to see the results.",
+};
 
 let page = null; // the console's elements
 let screenBytes = "";
+let turn = ""; // what the program wrote since it last read
 let typed = ""; // typed bytes the program has not read yet
 let waiting = null; // the program's read, while it waits for a line
+let waitingFor = null; // the prompt the person answers
+let entries = { lines: [], last: {} }; // the lines typed, by line and by prompt
 let lastReport = new Uint8Array();
 let running = false;
 
@@ -18,13 +34,31 @@ let running = false;
 export const screen = () => screenBytes;
 export const report = () => textOf(lastReport);
 
-function show(text) {
+// A terminal's line break is CR LF; the page shows each as one line end.
+const shown = (text) => text.replace(/\r\n/g, "\n").replace(/\r/g, "");
+
+function append(text, kind) {
+  page.screen.append(
+    Object.assign(document.createElement("span"), { className: kind, textContent: shown(text) }),
+  );
+  page.console.scrollTop = page.console.scrollHeight;
+}
+
+function write(text) {
   // For the page's benchmark: when the first words reached the screen.
   if (screenBytes === "") performance.mark("quern-first-output");
   screenBytes += text;
-  // A terminal's line break is CR LF; the page shows each as one line end.
-  page.screen.append(document.createTextNode(text.replace(/\r\n/g, "\n").replace(/\r/g, "")));
-  page.console.scrollTop = page.console.scrollHeight;
+  turn += text;
+}
+
+// The program reads: what it wrote since its last read is one turn, and the state says what
+// it waits for.
+function endTurn() {
+  if (turn !== "") append(turn, "turn");
+  const wait = WAITS.find(([text]) => turn.endsWith(text));
+  turn = "";
+  waitingFor = wait ? wait[1] : waitingFor;
+  if (waitingFor) page.state.textContent = STATES[waitingFor];
 }
 
 function takeTyped(most) {
@@ -34,9 +68,13 @@ function takeTyped(most) {
 }
 
 function typeLine(line) {
-  const bytes = typedBytes(line) + "\n";
-  show(bytes);
-  typed += bytes;
+  const bytes = typedBytes(line);
+  const entry = { text: line, bytes, prompt: waitingFor };
+  entries.lines.push(entry);
+  if (waitingFor === "first" || waitingFor === "second") entries.last[waitingFor] = entry;
+  screenBytes += bytes + "\n";
+  append(bytes + "\n", "typed");
+  typed += bytes + "\n";
   if (waiting !== null) {
     const { most, resolve } = waiting;
     waiting = null;
@@ -46,18 +84,28 @@ function typeLine(line) {
 
 const host = {
   interactive: () => true,
-  write: (bytes) => show(textOf(bytes)),
-  readNow: (most) => (typed === "" ? null : takeTyped(most)),
+  write: (bytes) => write(textOf(bytes)),
+  readNow: (most) => {
+    endTurn();
+    return typed === "" ? null : takeTyped(most);
+  },
   readLater: (most) => new Promise((resolve) => (waiting = { most, resolve })),
+};
+
+const MEANINGS = {
+  0: "the run went through",
+  4: "the run stopped at an error, explained below",
 };
 
 async function consoleRun() {
   page.screen.textContent = "";
   screenBytes = "";
+  turn = "";
   typed = "";
-  page.after.hidden = true;
-  page.steps.replaceChildren();
-  page.state.textContent = "Running: type a number and press Enter.";
+  waitingFor = null;
+  entries = { lines: [], last: {} };
+  page.results.hidden = true;
+  page.state.textContent = "Starting Quern.";
   page.entry.disabled = false;
   page.entry.value = "";
   page.entry.focus();
@@ -65,14 +113,18 @@ async function consoleRun() {
   try {
     outcome = await runWaiting(PAGE_DIR, host);
   } finally {
+    endTurn();
     page.entry.disabled = true;
     lastReport = readFile(REPORT);
   }
-  page.state.textContent = "Quern ended with exit status " + outcome.status + ".";
-  page.report.textContent = textOf(lastReport).replace(/\r\n/g, "\n");
+  const meaning = MEANINGS[outcome.status] ?? "an exit status Quern does not give";
+  page.state.textContent = `Finished with exit status ${outcome.status}: ${meaning}.`;
+  page.report.textContent = shown(textOf(lastReport));
+  showResults(page, outcome, entries);
   showSteps(page.steps, outcome.steps);
-  page.after.hidden = false;
-  page.again.focus();
+  page.results.hidden = false;
+  // The results take the focus, so that no stray key starts another run.
+  page.resultsHeading.focus();
 }
 
 function startRun() {
@@ -93,9 +145,10 @@ function downloadReport() {
 
 // Takes the page's console elements and starts the first run.
 export function startConsole() {
-  const ids = ["console", "screen", "entry", "state", "after", "report", "download", "again"];
+  const ids = ["console", "screen", "entry", "state", "results", "explain", "words", "report"];
   page = Object.fromEntries(ids.map((id) => [id, document.getElementById(id)]));
   page.steps = document.getElementById("steps");
+  page.resultsHeading = document.getElementById("results-heading");
   page.entry.addEventListener("keydown", (event) => {
     if (event.key !== "Enter") return;
     event.preventDefault();
@@ -103,8 +156,13 @@ export function startConsole() {
     page.entry.value = "";
     typeLine(line);
   });
-  page.console.addEventListener("click", () => page.entry.focus());
-  page.download.addEventListener("click", downloadReport);
-  page.again.addEventListener("click", startRun);
+  page.console.addEventListener("click", () => {
+    if (!page.entry.disabled) page.entry.focus();
+  });
+  document.getElementById("wrap").addEventListener("change", (event) => {
+    page.console.classList.toggle("wrapped", event.target.checked);
+  });
+  document.getElementById("download").addEventListener("click", downloadReport);
+  document.getElementById("again").addEventListener("click", startRun);
   startRun();
 }

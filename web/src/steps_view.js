@@ -1,157 +1,115 @@
-// The steps view: for each result block, the steps of the run's own arithmetic, as the program
-// recorded them while it made the results. Every cell is text, never HTML.
+// The steps view: for each result, the steps of the run's own arithmetic as the program recorded
+// them while it made the result, told in plain words beside the flags.
+import { element, flagList, guideLink, patternField } from "./flags.js";
 
-function element(tag, attributes, ...children) {
-  const node = document.createElement(tag);
-  for (const [name, value] of Object.entries(attributes || {})) node.setAttribute(name, value);
-  node.append(...children);
-  return node;
-}
-
-const weightOf = (position) => (position === 1 ? "sign" : "2^" + (32 - position));
-// In the header row, the power of two alone, so that 32 columns fit a screen.
-const powerOf = (position) => (position === 1 ? "±" : String(32 - position));
-const positions = Array.from({ length: 32 }, (_, i) => i + 1);
-
-// A table of 32 columns headed by position and weight; each row a label, 32 letters and a
-// note. mark(position, letter) may give a cell a class and words for those who cannot see
-// colour.
-function grid(caption, rows) {
-  const head = element(
-    "thead",
-    {},
-    element(
-      "tr",
-      {},
-      element("th", { scope: "col" }, "Position"),
-      ...positions.map((p) => element("th", { scope: "col" }, String(p))),
-      element("th", { scope: "col" }, ""),
-    ),
-    element(
-      "tr",
-      {},
-      element("th", { scope: "row" }, "Weight 2^"),
-      ...positions.map((p) => element("td", { class: "weight", title: weightOf(p) }, powerOf(p))),
-      element("td", {}, ""),
-    ),
-  );
-  const body = element("tbody", {});
-  for (const row of rows) {
-    const cells = [...row.word].map((letter, i) => {
-      const mark = row.mark ? row.mark(i + 1, letter) : null;
-      const cell = element("td", mark ? { class: mark.kind, title: mark.words } : {}, letter);
-      if (mark && mark.kind === "struck") cell.replaceChildren(element("s", {}, letter));
-      if (mark) cell.append(element("span", { class: "sr" }, " (" + mark.words + ")"));
-      return cell;
-    });
-    body.append(
-      element(
-        "tr",
-        row.dim ? { class: "dim" } : {},
-        element("th", { scope: "row" }, row.label),
-        ...cells,
-        element("td", { class: "note" }, row.note || ""),
-      ),
-    );
-  }
-  return element("table", { class: "grid" }, element("caption", {}, caption), head, body);
+// One step: a label and its note, then the word's flags.
+function step(label, word, { note = "", mark, dim = false } = {}) {
+  const head = element("p", {}, element("span", { class: "label" }, label));
+  if (note) head.append(" ", element("span", { class: "note" }, note));
+  return element("div", { class: dim ? "step dim" : "step" }, head, flagList(word, label, mark));
 }
 
 function pathText(add) {
-  if (add.path === "equal") return "The signs are equal: the magnitudes go through the adder.";
+  if (add.path === "equal") {
+    return "Both numbers have the same sign: their magnitudes go through the adder, and the sign is kept.";
+  }
   if (add.path === "cancel") {
-    return "Opposite signs, equal magnitudes: they cancel, and the result is positive zero.";
+    return "The signs differ and the magnitudes are equal: they cancel, and the result is zero.";
   }
   return (
-    `Opposite signs: the magnitudes first differ at position ${add.larger}, which makes the ` +
-    `larger; the smaller is complemented from P = ${add.p}, the larger one's leading one, ` +
-    "then one is added."
+    `The signs differ, so the smaller magnitude is taken from the larger. The magnitudes first ` +
+    `differ at position ${add.larger}, and the one with T there is larger. From position ` +
+    `${add.p}, where the larger one's first T stands, to position 32, the smaller one's flags ` +
+    "are inverted (T becomes F, F becomes T), and 1 is added: adding that to the larger " +
+    "magnitude takes the smaller away."
   );
 }
 
-function addPanel(title, add) {
-  const rows = [
-    { label: "First", word: add.operands[0] },
-    { label: "Second", word: add.operands[1] },
-  ];
+function addSteps(add) {
+  const steps = [step("First number", add.operands[0]), step("Second number", add.operands[1])];
   if (add.path === "opposite") {
-    const fromP = (p) => (p >= add.p ? { kind: "field", words: "complemented from P" } : null);
-    rows.push({ label: "Complemented", word: add.complemented, mark: fromP });
-    rows.push({ label: "Plus one", word: add.incremented });
+    const inverted = (p) => (p >= add.p ? { kind: "picked", words: "inverted" } : null);
+    steps.push(step("Smaller, inverted", add.complemented, { mark: inverted }));
+    steps.push(step("Inverted, plus 1", add.incremented));
   }
   if (add.carries) {
-    const carry = (p, letter) =>
-      letter === "T"
-        ? { kind: "carry", words: p === 1 ? "carry out of the word" : "carry in" }
-        : null;
-    rows.push({
-      label: "Carries in",
-      word: add.carries,
-      note: "T: a carry enters here",
-      mark: carry,
-    });
+    const carry = (p, letter) => {
+      if (letter !== "T") return null;
+      return { kind: "carry", words: p === 1 ? "a carry out of the word" : "a carry enters" };
+    };
+    steps.push(step("Carries", add.carries, { note: "T where a carry enters", mark: carry }));
   }
   if (add.path === "opposite") {
-    const excess = add.p > 2 ? add.beforeDrop.indexOf("T", 1) + 1 : 0;
-    rows.push({
-      label: "Adder's word",
-      word: add.beforeDrop,
-      note:
-        add.p > 2 ? "the excess bit, struck, is dropped" : "the excess bit left as the carry out",
-      mark: (p) => (p === excess ? { kind: "struck", words: "excess bit dropped" } : null),
-    });
+    const extra = add.p > 2 ? add.beforeDrop.indexOf("T", 1) + 1 : 0;
+    const note =
+      add.p > 2
+        ? `the extra 1 at position ${extra}, struck, is dropped`
+        : "the extra 1 leaves the word as the carry out";
+    const struck = (p) => (p === extra ? { kind: "struck", words: "dropped" } : null);
+    steps.push(step("Adder's sum", add.beforeDrop, { note, mark: struck }));
   }
-  rows.push({ label: "Result", word: add.result, note: add.messages.join(" ") });
-  return [element("p", {}, pathText(add)), grid(title, rows)];
+  steps.push(step("Result", add.result, { note: add.messages.join(" ") }));
+  return [element("p", {}, pathText(add)), ...steps];
 }
 
-function productPanel(product) {
-  const rows = [
-    { label: "Multiplicand", word: product.operands[0] },
-    { label: "Multiplier", word: product.operands[1] },
+function productSteps(product) {
+  const steps = [
+    step("First number", product.operands[0]),
+    step("Second number, the multiplier", product.operands[1]),
   ];
-  for (const step of product.steps) {
-    const empty = !step.partial.slice(1).includes("T");
-    const places = 32 - step.position;
-    const shifted = `shifted ${places} ${places === 1 ? "place" : "places"}`;
-    rows.push({
-      label: "Step " + weightOf(step.position),
-      word: step.partial,
-      dim: empty,
-      note:
-        (empty ? "adds nothing" : shifted) +
-        (step.overflowed ? "; left the word: message printed" : ""),
-    });
+  for (const made of product.steps) {
+    const places = 32 - made.position;
+    const adds = !made.partial.slice(1).includes("T")
+      ? "adds nothing"
+      : places === 0
+        ? "adds the first number as it is"
+        : `adds the first number moved ${places} ${places === 1 ? "place" : "places"}`;
+    const left = made.overflowed ? "; part of it left the word: the out-of-range message" : "";
+    steps.push(
+      step(`Multiplier position ${made.position}`, made.partial, {
+        note: adds + left,
+        dim: adds === "adds nothing",
+      }),
+    );
   }
-  const note = product.messages.length + " messages";
-  rows.push({ label: "Product", word: product.result, note });
-  return [grid("Shift and add, one row per multiplier position", rows)];
+  const count = product.messages.length;
+  const note =
+    count === 0
+      ? "no out-of-range message"
+      : `the out-of-range message, printed ${count === 1 ? "once" : count + " times"}`;
+  steps.push(step("Product", product.result, { note }));
+  const intro =
+    "The sign is T when exactly one of the numbers is negative. Then for each multiplier flag, " +
+    "from position 32 up to 2, the first number moved that many places is added in when the " +
+    "flag is T.";
+  return [element("p", {}, intro), ...steps];
 }
 
-function realPanel(real, word) {
+function realSteps(real, word) {
   const lead = real.leadingOne;
+  const power = 32 - (lead ?? 32);
   const text =
     lead === null
-      ? "Zero: every flag but the sign is F."
-      : `The leading one stands at position ${lead}, weight 2^${32 - lead}; the exponent is ` +
-        `${32 - lead} + 127 = ${159 - lead}, ${real.exponent}` +
-        (real.dropped ? "; the truncation drops " + real.dropped : "; nothing is dropped") +
-        ".";
-  const field = (p) => {
-    if (p === 1) return { kind: "sign", words: "sign" };
-    return p <= 9
-      ? { kind: "exponent", words: "exponent" }
-      : { kind: "fraction", words: "fraction" };
-  };
+      ? "Zero: every flag but the sign is F, and so is every flag of the pattern but the sign."
+      : `The first T stands at position ${lead}, worth 2 to the ${power}. The exponent is ` +
+        `${power} + 127 = ${power + 127}, written ${real.exponent} in positions 2 to 9; ` +
+        "the 23 flags after the first T become the fraction" +
+        (real.dropped
+          ? `, and the ${real.dropped.length} after those are dropped: the pattern cuts them ` +
+            "off, it does not round."
+          : ".");
   const dropped = (p) =>
-    lead !== null && p >= lead + 24 ? { kind: "struck", words: "dropped by the truncation" } : null;
-  const droppedNote = real.dropped ? "struck: the bits the fraction cannot keep" : "";
+    lead !== null && p >= lead + 24 ? { kind: "struck", words: "dropped" } : null;
   return [
-    element("p", {}, text),
-    grid("As a real: " + real.value, [
-      { label: "Value", word, mark: dropped, note: droppedNote },
-      { label: "Pattern", word: real.pattern, mark: field, note: "sign, exponent, fraction" },
-    ]),
+    element("p", {}, text, " ", guideLink("the-single-precision-pattern-field-by-field", "More")),
+    step("The result", word, {
+      note: real.dropped ? "struck: what the fraction cannot keep" : "",
+      mark: dropped,
+    }),
+    step(`As a float: ${real.value}`, real.pattern, {
+      note: "s sign, e exponent, f fraction",
+      mark: patternField,
+    }),
   ];
 }
 
@@ -160,24 +118,28 @@ function realPanel(real, word) {
 export function showSteps(container, all) {
   container.replaceChildren();
   if (all === null) return;
-  const difference = "The difference is a sum: the second word with its sign flag inverted.";
+  const difference = element(
+    "p",
+    {},
+    "The difference is a sum: the second number with its sign flag inverted, added to the first.",
+  );
   const blocks = [
-    ["Sum", () => [...addPanel("The sum", all.sum), ...realPanel(all.sumReal, all.sum.result)]],
+    ["the sum", () => [...addSteps(all.sum), ...realSteps(all.sumReal, all.sum.result)]],
     [
-      "Difference",
+      "the difference",
       () => [
-        element("p", {}, difference),
-        ...addPanel("The difference", all.difference),
-        ...realPanel(all.differenceReal, all.difference.result),
+        difference,
+        ...addSteps(all.difference),
+        ...realSteps(all.differenceReal, all.difference.result),
       ],
     ],
     [
-      "Product",
-      () => [...productPanel(all.product), ...realPanel(all.productReal, all.product.result)],
+      "the product",
+      () => [...productSteps(all.product), ...realSteps(all.productReal, all.product.result)],
     ],
   ];
   for (const [name, make] of blocks) {
-    const summary = element("summary", {}, "Show the steps: " + name);
+    const summary = element("summary", {}, "Show the steps of " + name);
     container.append(element("details", { class: "steps" }, summary, ...make()));
   }
 }

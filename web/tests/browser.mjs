@@ -1,5 +1,5 @@
 // The page in a browser for the tests: QUERN_BROWSER names it (tools/browsers.mjs).
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -9,14 +9,23 @@ import { BROWSERS } from "../tools/browsers.mjs";
 export const browserName = process.env.QUERN_BROWSER || "chromium";
 export const pageUrl = pathToFileURL(process.env.QUERN_PAGE).href;
 
-// A browser with a context whose downloads land in a folder of their own.
-export async function startBrowser() {
+// A browser with a context whose downloads land in a folder of their own; dark, one whose pages
+// prefer a dark colour scheme (Firefox takes that as a setting, Chromium page by page).
+export async function startBrowser({ dark = false } = {}) {
   const { browser, executablePath, args } = BROWSERS[browserName];
   const downloads = mkdtempSync(join(tmpdir(), "quern-downloads-"));
-  const instance = await puppeteer.launch({ browser, executablePath, args, headless: true });
+  const extraPrefsFirefox = dark ? { "layout.css.prefers-color-scheme.content-override": 0 } : {};
+  const instance = await puppeteer.launch({
+    browser,
+    executablePath,
+    args,
+    headless: true,
+    extraPrefsFirefox,
+  });
   const context = await instance.createBrowserContext({
     downloadBehavior: { policy: "allow", downloadPath: downloads },
   });
+  context.dark = dark && browser === "chrome";
   return {
     context,
     downloads,
@@ -51,9 +60,29 @@ export async function openPage(context, { hash = "", url = pageUrl + hash } = {}
       console.error(`refused by the policy: ${event.violatedDirective} ${event.blockedURI}`);
     });
   });
+  if (context.dark) {
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+  }
   await page.goto(url);
   await page.waitForFunction(() => globalThis.quern !== undefined, { timeout: 20000 });
   return { page, log, requests };
+}
+
+const AXE = readFileSync(new URL("../node_modules/axe-core/axe.min.js", import.meta.url), "utf8");
+
+// What axe-core finds on the page as it stands, against WCAG 2.1 A and AA and best practice: a
+// line for each rule broken, with where. It runs as the browser's tools run code, which the
+// page's policy does not govern.
+export async function accessibilityFaults(page) {
+  await page.evaluate(AXE);
+  const violations = await page.evaluate(async () => {
+    const tags = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"];
+    const { violations } = await globalThis.axe.run(document, {
+      runOnly: { type: "tag", values: tags },
+    });
+    return violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  });
+  return violations;
 }
 
 // What quern.<name>(...args) settles to in the page: {value} or {error, name}, and whether the

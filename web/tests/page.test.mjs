@@ -13,7 +13,7 @@ import { createServer } from "node:http";
 import { basename, dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { gzipSync } from "node:zlib";
-import { browserName, call, openPage, startBrowser } from "./browser.mjs";
+import { accessibilityFaults, browserName, call, openPage, startBrowser } from "./browser.mjs";
 
 const PAGE = process.env.QUERN_PAGE;
 const EXAMPLES = process.env.QUERN_EXAMPLES;
@@ -45,7 +45,10 @@ const state = (page) => page.$eval("#state", (element) => element.textContent);
 const waitForScreen = (page, ending) =>
   page.waitForFunction((ending) => quern.screen().endsWith(ending), WAIT, ending);
 const waitForEnd = (page) =>
-  page.waitForFunction(() => document.getElementById("state").textContent.includes("ended"), WAIT);
+  page.waitForFunction(
+    () => document.getElementById("state").textContent.startsWith("Finished"),
+    WAIT,
+  );
 
 async function type(page, text) {
   for (const key of text) {
@@ -64,22 +67,18 @@ async function typedSession(page, lines) {
   await waitForEnd(page);
 }
 
-// The letters of a row of the step tables, by the table's caption and the row's label.
-function rowOf(page, panel, caption, label) {
+// The letters of a step, by the block it stands in (0 the sum, 1 the difference, 2 the product)
+// and its label.
+function rowOf(page, block, label) {
   return page.evaluate(
-    (panel, caption, label) => {
-      const details = document.querySelectorAll("#steps details")[panel];
-      const table = [...details.querySelectorAll("table")].find((t) =>
-        t.caption.textContent.startsWith(caption),
+    (block, label) => {
+      const details = document.querySelectorAll("#steps details")[block];
+      const step = [...details.querySelectorAll(".step")].find(
+        (s) => s.querySelector(".label").textContent === label,
       );
-      const row = [...table.tBodies[0].rows].find((r) => r.cells[0].textContent === label);
-      return [...row.cells]
-        .slice(1, 33)
-        .map((cell) => cell.firstChild.textContent)
-        .join("");
+      return [...step.querySelectorAll(".flags .bit")].map((bit) => bit.textContent).join("");
     },
-    panel,
-    caption,
+    block,
     label,
   );
 }
@@ -284,43 +283,51 @@ describe("a person's console", () => {
     const echoOf15 = "BinaryNumber1is: " + [...word("TTTT")].join(" ");
     await typedSession(page, ["5 " + echoOf15, "3"]);
     assert.match(await screen(page), /Sum is: +8\r\n/);
-    assert.equal(await rowOf(page, 0, "The sum", "First"), word("TFT"));
-    assert.equal(await rowOf(page, 0, "The sum", "Second"), word("TT"));
-    assert.equal(await rowOf(page, 0, "The sum", "Result"), word("TFFF"));
-    assert.equal(await rowOf(page, 2, "Shift and add", "Product"), word("TTTT"));
+    assert.equal(await rowOf(page, 0, "First number"), word("TFT"));
+    assert.equal(await rowOf(page, 0, "Second number"), word("TT"));
+    assert.equal(await rowOf(page, 0, "Result"), word("TFFF"));
+    assert.equal(await rowOf(page, 2, "Product"), word("TTTT"));
+    // The results say so too, in decimal made by the program.
+    const titles = await page.$$eval("#words h3", (all) => all.map((h) => h.textContent));
+    assert.deepEqual(titles.slice(0, 3), ["First number: 5", "Second number: 3", "Sum: 8"]);
     await page.close();
   });
 
   test("the steps of five and three", async () => {
     const { page } = await openPage(browser.context);
     await typedSession(page, ["5", "3"]);
-    const panels = await page.$$eval("#steps details", (all) =>
+    const blocks = await page.$$eval("#steps details", (all) =>
       all.map((details) => {
         details.open = true;
-        const product = details.querySelector("table");
+        const labels = [...details.querySelectorAll(".step .label")].map((l) => l.textContent);
         return {
           summary: details.querySelector("summary").textContent,
           text: details.textContent,
-          rows: product.tBodies[0].rows.length,
-          dim: product.querySelectorAll("tbody tr.dim").length,
-          described: details.querySelectorAll("td.carry .sr").length,
+          multiplier: labels.filter((label) => label.startsWith("Multiplier position")).length,
+          dim: details.querySelectorAll(".step.dim").length,
+          described: details.querySelectorAll(".carry .sr").length,
         };
       }),
     );
     assert.deepEqual(
-      panels.map((panel) => panel.summary),
-      ["Show the steps: Sum", "Show the steps: Difference", "Show the steps: Product"],
+      blocks.map((block) => block.summary),
+      [
+        "Show the steps of the sum",
+        "Show the steps of the difference",
+        "Show the steps of the product",
+      ],
     );
-    const [total, difference, product] = panels;
-    assert.match(total.text, /The signs are equal/);
-    assert.match(total.text, /the exponent is 3 \+ 127 = 130, TFFFFFTF; nothing is dropped/);
+    const [total, difference, product] = blocks;
+    assert.match(total.text, /Both numbers have the same sign/);
+    assert.match(total.text, /The exponent is 3 \+ 127 = 130, written TFFFFFTF/);
     assert.match(difference.text, /first differ at position 30/);
-    assert.match(difference.text, /complemented from P = 30/);
-    assert.match(difference.text, /the excess bit, struck, is dropped/);
-    assert.equal(product.rows, 2 + 31 + 1); // the operands, one row per step, the product
+    assert.match(difference.text, /From position 30, where the larger one's first T stands/);
+    assert.match(difference.text, /the extra 1 at position 29, struck, is dropped/);
+    assert.equal(product.multiplier, 31); // one step per multiplier position
     assert.equal(product.dim, 29);
-    assert.match(product.text, /shifted 1 place/);
-    // Words as well as colour: the marked cells say what they are.
+    assert.match(product.text, /adds the first number moved 1 place;?/);
+    assert.match(product.text, /no out-of-range message/);
+    // Words as well as colour: the marked flags say what they are.
     assert.ok(total.described > 0);
     await page.screenshot({
       path: join(dirname(PAGE), `quern-steps-5-3-${browserName}.png`),
@@ -333,15 +340,14 @@ describe("a person's console", () => {
     const { page } = await openPage(browser.context);
     await typedSession(page, ["2147483647", "2147483647"]);
     const texts = await page.$$eval("#steps details", (all) => all.map((d) => d.textContent));
-    assert.equal(texts[2].split("left the word").length - 1, 30);
-    assert.match(texts[1], /Opposite signs, equal magnitudes/);
+    assert.equal(texts[2].split("part of it left the word").length - 1, 30);
+    assert.match(texts[1], /The signs differ and the magnitudes are equal/);
     // The sum 2147483646 loses its 7 lowest bits to the float's truncation: struck, in words.
-    const struck = await page.$$eval(
-      "#steps details:first-of-type table:nth-of-type(2) td.struck",
-      (cells) => cells.map((cell) => cell.textContent),
+    const struck = await page.$$eval("#steps details:first-of-type .struck .sr", (cells) =>
+      cells.map((cell) => cell.textContent),
     );
     assert.equal(struck.length, 7);
-    assert.match(struck[0], /dropped by the truncation/);
+    assert.match(struck[0], /^position 26, weight 2 to the 6: T, dropped$/);
     await page.close();
   });
 
@@ -351,12 +357,18 @@ describe("a person's console", () => {
     await type(page, "abc\n");
     await waitForScreen(page, END_TEXT);
     assert.match(await screen(page), /\r\nQuern error 113: /);
-    assert.doesNotMatch(await state(page), /ended/);
+    await page.waitForFunction(
+      () => document.getElementById("state").textContent.startsWith("The run is over"),
+      WAIT,
+    );
     await type(page, "\n");
     await page.waitForFunction(
       () => document.getElementById("state").textContent.includes("exit status 4"),
       WAIT,
     );
+    // In plain words, quoting what was typed, beside the program's own report.
+    const explained = await page.$eval("#explain", (element) => element.textContent);
+    assert.match(explained, /You typed “abc” as the first number\. Quern expected a whole number/);
     await page.close();
   });
 
@@ -386,6 +398,155 @@ describe("a person's console", () => {
   });
 });
 
+describe("a page every learner can use", () => {
+  test("the results stay: Enter after the end starts no run", async () => {
+    const { page } = await openPage(browser.context);
+    await typedSession(page, ["5", "3"]);
+    assert.equal(await page.evaluate(() => document.activeElement.id), "results-heading");
+    const before = await screen(page);
+    await type(page, "\n\n");
+    await page.keyboard.press(" ");
+    assert.equal(await screen(page), before);
+    assert.match(await state(page), /^Finished with exit status 0/);
+    assert.equal(await page.$eval("#results", (element) => element.hidden), false);
+    await page.close();
+  });
+
+  test("the state line tells what the run waits for", async () => {
+    const { page } = await openPage(browser.context);
+    const waitForState = (start) =>
+      page.waitForFunction(
+        (start) => document.getElementById("state").textContent.startsWith(start),
+        WAIT,
+        start,
+      );
+    await waitForState("Waiting for the first number");
+    await type(page, "5\n");
+    await waitForState("Waiting for the second number");
+    await type(page, "3\n");
+    await waitForState("The run is over: press Enter");
+    await type(page, "\n");
+    await waitForState("Finished with exit status 0: the run went through.");
+    await page.close();
+  });
+
+  test("each turn of output is a new element, and none is changed or removed in a run", async () => {
+    const { page } = await openPage(browser.context);
+    await page.evaluate(() => {
+      globalThis.changed = [];
+      new MutationObserver((records) => {
+        for (const record of records) {
+          if (record.type !== "childList" || record.removedNodes.length > 0) {
+            globalThis.changed.push(record.type);
+          }
+        }
+      }).observe(document.getElementById("screen"), {
+        childList: true,
+        characterData: true,
+        subtree: true,
+      });
+    });
+    await typedSession(page, ["5", "3"]);
+    const turns = await page.$$eval("#screen > span", (spans) =>
+      spans.map((span) => span.className),
+    );
+    assert.deepEqual(turns, ["turn", "typed", "turn", "typed", "turn", "typed"]);
+    assert.deepEqual(await page.evaluate(() => globalThis.changed), []);
+    await page.close();
+  });
+
+  test("an entry read in a surprising way is explained", async () => {
+    const cases = [
+      [["1,000", "3*42"], /“1,000” as the first number: a comma ends a number, so Quern read 1\./],
+      [["1,000", "3*42"], /“3\*42” as the second number: a count and \* repeat .* Quern read 42\./],
+      [["-0", "5 3"], /“-0” as the first number: -0 is zero/],
+      [["-0", "5 3"], /“5 3” as the second number: Quern reads each number from a line of its own/],
+      [["5-1", "4.9"], /“5-1” as the first number: .* starts a power of ten, so Quern read 0\./],
+      [["5-1", "4.9"], /“4\.9” as the second number: the part after the point is dropped/],
+    ];
+    const { page } = await openPage(browser.context);
+    let typed = null;
+    for (const [lines, explained] of cases) {
+      if (typed !== lines) {
+        if (typed !== null) await page.click("#again");
+        await typedSession(page, lines);
+        typed = lines;
+      }
+      assert.match(await page.$eval("#explain", (e) => e.textContent), explained);
+    }
+    await page.close();
+  });
+
+  test("at any width only the console scrolls sideways, and the page never does", async () => {
+    const { page } = await openPage(browser.context);
+    await typedSession(page, ["2147483647", "-2147483647"]);
+    await page.$$eval("#steps details", (all) => all.forEach((details) => (details.open = true)));
+    for (const width of [1280, 640, 360, 320]) {
+      await page.setViewport({ width, height: 800 });
+      const wide = await page.evaluate(() => {
+        const sideways = (element) => element.scrollWidth > element.clientWidth + 1;
+        const scrollers = [...document.querySelectorAll("body *")].filter(
+          (element) => sideways(element) && /auto|scroll/.test(getComputedStyle(element).overflowX),
+        );
+        return {
+          page: sideways(document.documentElement),
+          others: scrollers.map((element) => element.id || element.className || element.tagName),
+        };
+      });
+      assert.deepEqual(wide, { page: false, others: width < 800 ? ["console"] : [] }, `${width}`);
+      if (width === 360) {
+        await page.screenshot({
+          path: join(dirname(PAGE), `quern-phone-results-${browserName}.png`),
+          fullPage: true,
+        });
+      }
+    }
+    await page.close();
+  });
+});
+
+describe("axe-core finds nothing", () => {
+  // Each state of a person's session, as a width and a theme show it; 640 px is 1280 at 200%.
+  for (const theme of ["light", "dark"]) {
+    test(`in every state, at every width, ${theme}`, async () => {
+      const themed = theme === "dark" ? await startBrowser({ dark: true }) : browser;
+      try {
+        for (const width of [1280, 640, 360]) {
+          const faults = [];
+          const check = async (page, state) => {
+            for (const fault of await accessibilityFaults(page)) faults.push(`${state}: ${fault}`);
+          };
+          const { page } = await openPage(themed.context);
+          await page.setViewport({ width, height: 800 });
+          await waitForScreen(page, PROMPT1);
+          await check(page, "waiting for the first number");
+          await type(page, "5\n");
+          await waitForScreen(page, PROMPT2);
+          await check(page, "waiting for the second number");
+          await type(page, "3\n");
+          await waitForScreen(page, END_TEXT);
+          await check(page, "at the pause");
+          await type(page, "\n");
+          await waitForEnd(page);
+          await check(page, "finished");
+          await page.$$eval("#steps details", (all) => all.forEach((d) => (d.open = true)));
+          await page.click("#wrap");
+          await check(page, "the steps open, the console wrapped");
+          await page.click("#again");
+          await waitForScreen(page, PROMPT1);
+          await type(page, "abc\n\n");
+          await waitForEnd(page);
+          await check(page, "after a bad entry");
+          await page.close();
+          assert.deepEqual(faults, [], `${width} px, ${theme}`);
+        }
+      } finally {
+        if (themed !== browser) await themed.close();
+      }
+    });
+  }
+});
+
 describe("scripts at any moment", () => {
   test("quern.run and quern.steps answer at each prompt and at the pause", async () => {
     const { page, log } = await openPage(browser.context);
@@ -411,7 +572,7 @@ describe("scripts at any moment", () => {
     // The person's run went on as if nothing had happened.
     assert.equal(await screen(page), terminalOf("five-and-three", ["5", "3"]) + "\n");
     assert.equal(await page.evaluate(() => quern.report()), example("five-and-three", "report"));
-    assert.equal(await rowOf(page, 0, "The sum", "Result"), word("TFFF"));
+    assert.equal(await rowOf(page, 0, "Result"), word("TFFF"));
     assert.deepEqual(log, []);
     await page.close();
   });

@@ -1,8 +1,12 @@
-// Makes quern.html, the page in one file: the template with the styles, the page's script (its
-// modules joined in order into one), emscripten's runtime and the program's WebAssembly inline,
-// and a policy that allows exactly those scripts and styles by their SHA-256 hashes.
+// Makes quern.html, the page in one file: the template with the styles, the guide, the page's
+// script (its modules joined in order into one), emscripten's runtime and the program's
+// WebAssembly inline, and a policy that allows exactly those scripts and styles by their SHA-256
+// hashes.
 //
-//   node make-page.mjs OUT TEMPLATE STYLE RUNTIME WASM MODULE...
+//   node make-page.mjs OUT TEMPLATE STYLE GUIDE RUNTIME WASM MODULE...
+//
+// GUIDE is the guide as HTML (cmark's): its headings go one level down, under the page's own,
+// and each gets an id, guide-SLUG, for the page's links.
 //
 // The modules are ES modules, each importing only from those before it: joined, their imports
 // are dropped and their exports become names of the one script's scope.
@@ -10,7 +14,7 @@ import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { basename } from "node:path";
 
-const [out, template, style, runtime, wasm, ...modules] = process.argv.slice(2);
+const [out, template, style, guide, runtime, wasm, ...modules] = process.argv.slice(2);
 const read = (path) => readFileSync(path, "utf8");
 
 function joinModules(paths) {
@@ -24,6 +28,19 @@ function joinModules(paths) {
     return `// ${basename(path)}\n${text}`;
   });
   return `(() => {\n"use strict";\n${parts.join("\n")}})();\n`;
+}
+
+function guideSections(html) {
+  const slug = (text) =>
+    text
+      .replace(/<[^>]*>/g, "")
+      .toLowerCase()
+      .replace(/[^a-z0-9]+/g, "-")
+      .replace(/^-|-$/g, "");
+  return html.replace(/<h([1-5])>(.*?)<\/h\1>/g, (_, level, text) => {
+    const lower = Number(level) + 1;
+    return `<h${lower} id="guide-${slug(text)}">${text}</h${lower}>`;
+  });
 }
 
 const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
@@ -51,6 +68,7 @@ const policy = [
 const fills = {
   POLICY: policy,
   STYLE: css,
+  GUIDE: guideSections(read(guide)),
   SCRIPT: script,
   RUNTIME: program,
   WASM: readFileSync(wasm).toString("base64"),

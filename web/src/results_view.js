@@ -1,0 +1,137 @@
+// The results of a person's run, each word laid out for any screen, and in plain words what went
+// wrong with an entry, or what an entry that was read in a surprising way became.
+import { element, flagList, guideLink, patternField } from "./flags.js";
+
+const quote = (text) => `“${text}”`;
+const WHICH = { first: "the first number", second: "the second number" };
+
+// What each error the entry reader gives means for what was typed, and how to type it instead.
+const MISTAKES = {
+  94: () => "The input ended before a number was typed. Type two whole numbers, such as 5 and 3.",
+  112: (typed, column) =>
+    `Quern read a number, then found ${quote(typed.charAt(column - 1))} right after it, where ` +
+    "only a space, a comma or a slash may follow. Type the number alone, such as 42, not 42abc.",
+  113: () =>
+    "Quern expected a whole number there, such as 42 or -7, and found no digit it could use " +
+    "(or more than 30 digits). Type digits only, with a + or - in front if you like.",
+  126: () =>
+    "A number before * says how many times to repeat the value after it, and 0 repeats " +
+    "nothing. Type just the number, such as 42.",
+  174: () =>
+    "That is outside what one word can hold: -2147483648 to 2147483647. Type a number " +
+    "inside that range.",
+};
+
+function explainFailure(failure, entries) {
+  if (failure.unit !== "STDIN") {
+    return (
+      `Quern stopped with error ${failure.number}: its report, in the console above and in ` +
+      "the report file, says what went wrong."
+    );
+  }
+  const line = entries.lines[failure.record - 1];
+  const explain = MISTAKES[failure.number];
+  if (line === undefined || explain === undefined) {
+    return `Quern stopped with error ${failure.number} at the entry on line ${failure.record}.`;
+  }
+  const typed = `You typed ${quote(line.text)} as ${WHICH[line.prompt]}. `;
+  return typed + explain(line.bytes, failure.position) + " Press Run again to try once more.";
+}
+
+// The traps of the entry syntax: an entry that is read, but not as it looks.
+const TRAPS = [
+  [/\*/, (value) => `a count and * repeat the value after them, so Quern read ${value}`],
+  [/\d,/, (value) => `a comma ends a number, so Quern read ${value}`],
+  [
+    /\d[+-]\d/,
+    (value) => `a + or - right after the digits starts a power of ten, so Quern read ${value}`,
+  ],
+  [/\d\.\d/, (value) => `the part after the point is dropped, so Quern read ${value}`],
+  [/^\s*-0+(\D|$)/, () => "-0 is zero, and Quern's zero is always positive: its sign flag is F"],
+  [
+    /^\s*\S+[\s,/]+\S/,
+    () => "Quern reads each number from a line of its own, and ignores the rest of the line",
+  ],
+];
+
+function explainTraps(steps, entries) {
+  const said = [];
+  ["first", "second"].forEach((prompt, i) => {
+    const line = entries.last[prompt];
+    if (line === undefined) return;
+    for (const [pattern, tell] of TRAPS) {
+      if (!pattern.test(line.text)) continue;
+      said.push(`You typed ${quote(line.text)} as ${WHICH[prompt]}: ${tell(steps.values[i])}.`);
+      break;
+    }
+  });
+  if (said.length > 0) said.push("The guide lists these traps.");
+  return said;
+}
+
+function wordBlock(title, word, extra = []) {
+  return element(
+    "div",
+    { class: "word" },
+    element("h3", {}, title),
+    flagList(word, title),
+    ...extra,
+  );
+}
+
+function resultBlock(name, word, real, messages) {
+  const said = messages.length
+    ? [
+        element(
+          "p",
+          {},
+          "Quern said: ",
+          element("q", {}, messages[0]),
+          messages.length > 1 ? ` (${messages.length} times)` : "",
+        ),
+      ]
+    : [];
+  const pattern = [
+    element("h4", {}, `${name} as a float: the pattern of ${real.value}`),
+    flagList(real.pattern, `${name} as a float`, patternField),
+    element(
+      "p",
+      {},
+      "s: the sign, e: the exponent, f: the fraction. ",
+      guideLink("the-single-precision-pattern-field-by-field", "How to read it"),
+    ),
+  ];
+  return wordBlock(`${name}: ${real.value}`, word, [...said, ...pattern]);
+}
+
+// Shows what the run read and made, and explains a failure or a trap; entries are the lines
+// the person typed, by line and by the prompt they answered.
+export function showResults(page, outcome, entries) {
+  const { failure, steps } = outcome;
+  const explained = failure
+    ? [explainFailure(failure, entries)]
+    : steps
+      ? explainTraps(steps, entries)
+      : [];
+  page.explain.replaceChildren(...explained.map((text) => element("p", {}, text)));
+  page.words.replaceChildren();
+  if (steps === null) return;
+  page.words.append(
+    element(
+      "p",
+      {},
+      "T is 1 and F is 0; position 1 is the sign. ",
+      guideLink("the-word-sign-and-magnitude", "How to read a word"),
+    ),
+    wordBlock(`First number: ${steps.values[0]}`, steps.words[0]),
+    wordBlock(`Second number: ${steps.values[1]}`, steps.words[1]),
+    resultBlock("Sum", steps.sum.result, steps.sumReal, steps.sum.messages),
+    resultBlock(
+      "Difference",
+      steps.difference.result,
+      steps.differenceReal,
+      steps.difference.messages,
+    ),
+    resultBlock("Product", steps.product.result, steps.productReal, steps.product.messages),
+  );
+}
