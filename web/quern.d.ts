@@ -37,6 +37,7 @@ export type Word = string;
 
 export interface RunSteps {
   words: [Word, Word];
+  values: [number, number]; // the words' decimal values, as the program makes them
   sum: AddSteps;
   difference: AddSteps; // the second word with its sign flag inverted
   product: ProductSteps;

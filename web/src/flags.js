@@ -24,7 +24,11 @@ export function flagList(word, label, mark = () => null) {
       "li",
       marked ? { class: marked.kind } : {},
       element("span", { class: "pos", "aria-hidden": "true" }, String(position)),
-      element("span", { class: "bit", "aria-hidden": "true" }, letter),
+      element(
+        "span",
+        { class: letter === "T" ? "bit" : "bit zero", "aria-hidden": "true" },
+        letter,
+      ),
       element("span", { class: "sr" }, marked ? `${said}, ${marked.words}` : said),
     );
     if (marked && marked.letter) {

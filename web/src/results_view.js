@@ -14,6 +14,7 @@ const MISTAKES = {
   113: () =>
     "Quern expected a whole number there, such as 42 or -7, and found no digit it could use " +
     "(or more than 30 digits). Type digits only, with a + or - in front if you like.",
+  124: () => "The typed line could not be read.",
   126: () =>
     "A number before * says how many times to repeat the value after it, and 0 repeats " +
     "nothing. Type just the number, such as 42.",
