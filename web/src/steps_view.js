@@ -25,8 +25,8 @@ function pathText(add) {
   );
 }
 
-function addSteps(add) {
-  const steps = [step("First number", add.operands[0]), step("Second number", add.operands[1])];
+function addSteps(add, second = "Second number") {
+  const steps = [step("First number", add.operands[0]), step(second, add.operands[1])];
   if (add.path === "opposite") {
     const inverted = (p) => (p >= add.p ? { kind: "picked", words: "inverted" } : null);
     steps.push(step("Smaller, inverted", add.complemented, { mark: inverted }));
@@ -129,7 +129,7 @@ export function showSteps(container, all) {
       "the difference",
       () => [
         difference,
-        ...addSteps(all.difference),
+        ...addSteps(all.difference, "Second number, its sign inverted"),
         ...realSteps(all.differenceReal, all.difference.result),
       ],
     ],
