@@ -11,7 +11,7 @@ function step(label, word, { note = "", mark, dim = false } = {}) {
 
 function pathText(add) {
   if (add.path === "equal") {
-    return "Both numbers have the same sign: their magnitudes go through the adder, and the sign is kept.";
+    return "Both numbers have the same sign: their magnitudes go through the adder, the sign kept.";
   }
   if (add.path === "cancel") {
     return "The signs differ and the magnitudes are equal: they cancel, and the result is zero.";

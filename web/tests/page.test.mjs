@@ -430,7 +430,7 @@ describe("a page every learner can use", () => {
     await page.close();
   });
 
-  test("each turn of output is a new element, and none is changed or removed in a run", async () => {
+  test("each turn of output is a new element, none changed or removed in a run", async () => {
     const { page } = await openPage(browser.context);
     await page.evaluate(() => {
       globalThis.changed = [];
