@@ -1,6 +1,7 @@
 #include "run/steps_json.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "run/json_writer.h"
@@ -18,6 +19,17 @@ std::string letters(const BitWord& word, int first = 1, int last = kWordFlags) {
   for (int position = first; position <= last; ++position)
     text += word(position) ? 'T' : 'F';
   return text;
+}
+
+// A word's magnitude: its value with the sign flag cleared.
+std::int32_t magnitudeOf(BitWord word) {
+  word(1) = false;
+  return BASE2TOBASE10(word);
+}
+
+void putNumber(JsonWriter& json, std::string_view name, std::int64_t value) {
+  json.key(name);
+  json.number(value);
 }
 
 void putWord(JsonWriter& json, std::string_view name, const BitWord& word) {
@@ -57,19 +69,31 @@ void putAdd(JsonWriter& json, const BitWord& first, const BitWord& second, const
             const BitWord& result, AddMessage message) {
   json.beginObject();
   putOperands(json, first, second);
+  json.key("values");
+  json.beginArray();
+  json.number(BASE2TOBASE10(first));
+  json.number(BASE2TOBASE10(second));
+  json.endArray();
+  json.key("magnitudes");
+  json.beginArray();
+  json.number(magnitudeOf(first));
+  json.number(magnitudeOf(second));
+  json.endArray();
   json.key("path");
   json.string(pathName(steps.path));
   if (steps.path == AddPath::Opposite) {
-    json.key("larger");
-    json.number(steps.larger);
-    json.key("p");
-    json.number(steps.P);
+    putNumber(json, "larger", steps.larger);
+    putNumber(json, "p", steps.P);
     putWord(json, "complemented", steps.complemented);
+    putNumber(json, "complementedValue", magnitudeOf(steps.complemented));
     putWord(json, "incremented", steps.incremented);
+    putNumber(json, "incrementedValue", magnitudeOf(steps.incremented));
     putWord(json, "beforeDrop", steps.beforeDrop);
+    putNumber(json, "beforeDropValue", magnitudeOf(steps.beforeDrop));
   }
   if (steps.path != AddPath::Cancel) putWord(json, "carries", steps.carries);
   putWord(json, "result", result);
+  putNumber(json, "resultValue", BASE2TOBASE10(result));
   if (message == AddMessage::SumExceeds) putMessages(json, kSumExceedsText, 1);
   if (message == AddMessage::Cancel) putMessages(json, kCancelText, 1);
   if (message == AddMessage::None) putMessages(json, "", 0);
@@ -82,19 +106,31 @@ void putProduct(JsonWriter& json, const RunSteps& run) {
   putOperands(json, run.BN1, run.BN2);
   json.key("steps");
   json.beginArray();
+  std::int32_t before = 0;  // the running sum starts empty
   for (int i = 0; i < watch.count; ++i) {
     const MultiplyStep& step = watch.steps.at(static_cast<std::size_t>(i));
     json.beginObject();
-    json.key("position");
-    json.number(step.position);
+    putNumber(json, "position", step.position);
     putWord(json, "partial", step.partial);
+    putNumber(json, "partialValue", magnitudeOf(step.partial));
     putWord(json, "carries", step.carries);
     json.key("carried");
     json.boolean(step.carries(1));
+    putNumber(json, "beforeValue", before);
     putWord(json, "product", step.product);
+    const std::int32_t after = magnitudeOf(step.product);
+    putNumber(json, "productValue", after);
     json.key("overflowed");
     json.boolean(step.overflowed);
+    if (step.overflowed) {
+      // What the word could not keep: the whole shifted multiplicand and the running sum, less
+      // what it kept. A string, since it can pass what a script's number holds exactly.
+      const std::int64_t added = std::int64_t{magnitudeOf(run.BN1)} << (kWordFlags - step.position);
+      json.key("lostValue");
+      json.string(std::to_string(before + added - after));
+    }
     json.endObject();
+    before = after;
   }
   json.endArray();
   putWord(json, "result", run.results.product.word);
@@ -106,12 +142,29 @@ void putReal(JsonWriter& json, const ResultBlock& block, const RealWatcher& watc
   json.beginObject();
   json.key("value");
   json.number(BASE2TOBASE10(block.word));
+  const bool zero = watch.leadingOne > kWordFlags;  // a zero magnitude has no leading one
   json.key("leadingOne");
-  if (watch.leadingOne > kWordFlags) {
-    json.null();  // a zero magnitude has none
+  if (zero) {
+    json.null();
   } else {
     json.number(watch.leadingOne);
   }
+  json.key("weight");
+  if (zero) {
+    json.null();
+  } else {
+    json.number(kWordFlags - watch.leadingOne);
+  }
+  std::int64_t exponent = 0;
+  for (int position = kExponentFirst; position <= kExponentLast; ++position) {
+    exponent = exponent * 2 + (block.pattern(position) ? 1 : 0);
+  }
+  putNumber(json, "exponentValue", exponent);
+  // The value the pattern stands for: the word without the flags the truncation dropped.
+  BitWord kept = block.word;
+  for (int position = watch.firstDropped; position <= kWordFlags; ++position)
+    kept(position) = false;
+  putNumber(json, "patternValue", BASE2TOBASE10(kept));
   putWord(json, "pattern", block.pattern);
   json.key("exponent");
   json.string(letters(block.pattern, kExponentFirst, kExponentLast));

@@ -45,16 +45,36 @@ TEST(StepsJson, EachWayOfAddingWithItsOwnMembers) {
   const PathCase cases[] = {
       {"equal signs", 5, 3,
        cat({member("operands", cat({"[", quoted(word("TFT")), ",", quoted(word("TT")), "]"})), ",",
+            member("values", "[5,3]"), ",", member("magnitudes", "[5,3]"), ",",
             member("path", quoted("equal")), ",", member("carries", quoted(word("TTTF"))), ",",
-            member("result", quoted(word("TFFF"))), ",", member("messages", "[]")})},
+            member("result", quoted(word("TFFF"))), ",", member("resultValue", "8"), ",",
+            member("messages", "[]")})},
       {"opposite signs", 5, -3,
-       cat({member("path", quoted("opposite")), ",", member("larger", "30"), ",", member("p", "30"),
-            ",", member("complemented", quoted(word("TFF", 'T'))), ",",
-            member("incremented", quoted(word("TFT", 'T'))), ",",
-            member("beforeDrop", quoted(word("TFTF"))), ","})},
+       cat({member("values", "[5,-3]"),
+            ",",
+            member("magnitudes", "[5,3]"),
+            ",",
+            member("path", quoted("opposite")),
+            ",",
+            member("larger", "30"),
+            ",",
+            member("p", "30"),
+            ",",
+            member("complemented", quoted(word("TFF", 'T'))),
+            ",",
+            member("complementedValue", "4"),
+            ",",
+            member("incremented", quoted(word("TFT", 'T'))),
+            ",",
+            member("incrementedValue", "5"),
+            ",",
+            member("beforeDrop", quoted(word("TFTF"))),
+            ",",
+            member("beforeDropValue", "10"),
+            ","})},
       {"cancel", 7, -7,
        cat({member("path", quoted("cancel")), ",", member("result", quoted(word(""))), ",",
-            member("messages", cancelled)})},
+            member("resultValue", "0"), ",", member("messages", cancelled)})},
       {"a sum out of range", 2147483647, 1, member("messages", exceeded)},
   };
   for (const PathCase& c : cases) {
@@ -83,6 +103,34 @@ TEST(StepsJson, TheProductHasAStepForEachMultiplierPositionAndAMessageForEachOve
   EXPECT_EQ(messages, 30u);
 }
 
+TEST(StepsJson, EachProductStepGivesItsPartialAndTheRunningSumInDecimal) {
+  struct ProductCase {
+    const char* name;
+    int first;
+    int second;
+    std::string step;  // a step's members, from its partial's value on
+  };
+  const ProductCase cases[] = {
+      {"-7 x 12, the first step that adds", -7, 12,
+       cat({member("partialValue", "28"), ",", member("carries", quoted(word(""))), ",",
+            member("carried", "false"), ",", member("beforeValue", "0")})},
+      {"-7 x 12, the second", -7, 12,
+       cat({member("partialValue", "56"), ",", member("carries", quoted(word("TTTFFFF"))), ",",
+            member("carried", "false"), ",", member("beforeValue", "28")})},
+      {"-7 x 12, what the product holds after it", -7, 12,
+       cat({member("productValue", "84"), ",", member("overflowed", "false")})},
+      // 2^16 moved 15 places is 2^31: all of it leaves the word.
+      {"a step that leaves the word", 65536, 32768,
+       cat({member("productValue", "0"), ",", member("overflowed", "true"), ",",
+            member("lostValue", quoted("2147483648"))})},
+  };
+  for (const ProductCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string json = stepsJson(stepsOf(c.first, c.second));
+    EXPECT_NE(json.find(c.step), std::string::npos) << json;
+  }
+}
+
 TEST(StepsJson, TheRealsGiveTheirValueLeadingOneFieldsAndDroppedBits) {
   const std::string json = stepsJson(stepsOf(2147483647, 2147483647));
   // The sum 2147483646 keeps 24 significant bits; the 7 below them are dropped.
@@ -93,6 +141,12 @@ TEST(StepsJson, TheRealsGiveTheirValueLeadingOneFieldsAndDroppedBits) {
                            member("fraction", quoted(std::string(23, 'T'))), ",",
                            member("dropped", quoted("TTTTTTF"))})),
             std::string::npos);
+  // 2147483647 as a float: its lowest 7 flags dropped, the pattern stands for 2147483520.
+  const std::string largest = stepsJson(stepsOf(2147483647, 0));
+  EXPECT_NE(largest.find(cat({member("weight", "30"), ",", member("exponentValue", "157"), ",",
+                              member("patternValue", "2147483520")})),
+            std::string::npos)
+      << largest;
   const std::string zero = stepsJson(stepsOf(0, 0));
   EXPECT_NE(zero.find(member("leadingOne", "null")), std::string::npos);
 }

@@ -5,7 +5,7 @@
 import { bytesOf, textOf, typedBytes } from "./bytes.js";
 import { PAGE_DIR, readFile, runWaiting } from "./bridge.js";
 import { showResults } from "./results_view.js";
-import { showSteps } from "./steps_view.js";
+import { showWalks } from "./walk_view.js";
 
 const REPORT = PAGE_DIR + "/Quernlog.txt";
 // What the program waits for, told by the text it wrote last: its own prompts and its end.
@@ -37,11 +37,25 @@ export const report = () => textOf(lastReport);
 // A terminal's line break is CR LF; the page shows each as one line end.
 const shown = (text) => text.replace(/\r\n/g, "\n").replace(/\r/g, "");
 
-function append(text, kind) {
-  page.screen.append(
-    Object.assign(document.createElement("span"), { className: kind, textContent: shown(text) }),
-  );
+// A turn of the program's output: a new block of its own, so that a screen reader hears only
+// what is new.
+function appendTurn(text) {
+  const turn = document.createElement("div");
+  turn.className = "turn";
+  turn.textContent = shown(text);
+  page.screen.append(turn);
   page.console.scrollTop = page.console.scrollHeight;
+}
+
+// What the person typed, after the prompt it answers, as a terminal shows it. The entry field
+// has said it already: a screen reader is not told again.
+function echo(line) {
+  const typed = document.createElement("span");
+  typed.className = "typed";
+  typed.setAttribute("aria-hidden", "true");
+  typed.textContent = line;
+  const last = page.screen.lastElementChild;
+  if (last) last.append(typed);
 }
 
 function write(text) {
@@ -54,7 +68,7 @@ function write(text) {
 // The program reads: what it wrote since its last read is one turn, and the state says what
 // it waits for.
 function endTurn() {
-  if (turn !== "") append(turn, "turn");
+  if (turn !== "") appendTurn(turn);
   const wait = WAITS.find(([text]) => turn.endsWith(text));
   turn = "";
   waitingFor = wait ? wait[1] : waitingFor;
@@ -73,7 +87,7 @@ function typeLine(line) {
   entries.lines.push(entry);
   if (waitingFor === "first" || waitingFor === "second") entries.last[waitingFor] = entry;
   screenBytes += bytes + "\n";
-  append(bytes + "\n", "typed");
+  echo(line);
   typed += bytes + "\n";
   if (waiting !== null) {
     const { most, resolve } = waiting;
@@ -104,11 +118,12 @@ async function consoleRun() {
   typed = "";
   waitingFor = null;
   entries = { lines: [], last: {} };
-  page.results.hidden = true;
   page.state.textContent = "Starting Quern.";
   page.entry.disabled = false;
   page.entry.value = "";
+  // The focus moves before the results go, so that it is never lost with them.
   page.entry.focus();
+  page.results.hidden = true;
   let outcome;
   try {
     outcome = await runWaiting(PAGE_DIR, host);
@@ -121,7 +136,7 @@ async function consoleRun() {
   page.state.textContent = `Finished with exit status ${outcome.status}: ${meaning}.`;
   page.report.textContent = shown(textOf(lastReport));
   showResults(page, outcome, entries);
-  showSteps(page.steps, outcome.steps);
+  showWalks(page.steps, outcome.steps);
   page.results.hidden = false;
   // The results take the focus, so that no stray key starts another run.
   page.resultsHeading.focus();

@@ -13,16 +13,21 @@ export const weightOf = (position) =>
   position === 1 ? "the sign" : `weight 2 to the ${32 - position}`;
 
 // The word's flags; mark(position, letter) may give a flag a kind (a class) and the words that
-// say what the kind means, shown to those who cannot see colour.
-export function flagList(word, label, mark = () => null) {
+// say what the kind means, shown to those who cannot see colour. Where only(position) is false,
+// the flag does not matter: its place stays, empty, so that the words below line up.
+export function flagList(word, label, mark = () => null, only = () => true) {
   const list = element("ol", { class: "flags", "aria-label": label });
   [...word].forEach((letter, i) => {
     const position = i + 1;
+    if (!only(position)) {
+      list.append(element("li", { class: "off", "aria-hidden": "true" }, "\u00a0"));
+      return;
+    }
     const marked = mark(position, letter);
     const said = `position ${position}, ${weightOf(position)}: ${letter}`;
     const item = element(
       "li",
-      marked ? { class: marked.kind } : {},
+      { ...(marked ? { class: marked.kind } : {}), "data-position": position },
       element("span", { class: "pos", "aria-hidden": "true" }, String(position)),
       element(
         "span",

@@ -99,7 +99,10 @@ function resultBlock(name, word, real, messages) {
       "p",
       {},
       "s: the sign, e: the exponent, f: the fraction. ",
-      guideLink("the-single-precision-pattern-field-by-field", "How to read it"),
+      guideLink(
+        "the-single-precision-pattern-field-by-field",
+        `How to read the ${name.toLowerCase()}'s float pattern`,
+      ),
     ),
   ];
   return wordBlock(`${name}: ${real.value}`, word, [...said, ...pattern]);

@@ -67,21 +67,8 @@ async function typedSession(page, lines) {
   await waitForEnd(page);
 }
 
-// The letters of a step, by the block it stands in (0 the sum, 1 the difference, 2 the product)
-// and its label.
-function rowOf(page, block, label) {
-  return page.evaluate(
-    (block, label) => {
-      const details = document.querySelectorAll("#steps details")[block];
-      const step = [...details.querySelectorAll(".step")].find(
-        (s) => s.querySelector(".label").textContent === label,
-      );
-      return [...step.querySelectorAll(".flags .bit")].map((bit) => bit.textContent).join("");
-    },
-    block,
-    label,
-  );
-}
+// The headings of the results: each number and result with its value.
+const resultTitles = (page) => page.$$eval("#words h3", (all) => all.map((h) => h.textContent));
 
 describe("quern.run", () => {
   let page;
@@ -283,71 +270,16 @@ describe("a person's console", () => {
     const echoOf15 = "BinaryNumber1is: " + [...word("TTTT")].join(" ");
     await typedSession(page, ["5 " + echoOf15, "3"]);
     assert.match(await screen(page), /Sum is: +8\r\n/);
-    assert.equal(await rowOf(page, 0, "First number"), word("TFT"));
-    assert.equal(await rowOf(page, 0, "Second number"), word("TT"));
-    assert.equal(await rowOf(page, 0, "Result"), word("TFFF"));
-    assert.equal(await rowOf(page, 2, "Product"), word("TTTT"));
-    // The results say so too, in decimal made by the program.
-    const titles = await page.$$eval("#words h3", (all) => all.map((h) => h.textContent));
-    assert.deepEqual(titles.slice(0, 3), ["First number: 5", "Second number: 3", "Sum: 8"]);
-    await page.close();
-  });
-
-  test("the steps of five and three", async () => {
-    const { page } = await openPage(browser.context);
-    await typedSession(page, ["5", "3"]);
-    const blocks = await page.$$eval("#steps details", (all) =>
-      all.map((details) => {
-        details.open = true;
-        const labels = [...details.querySelectorAll(".step .label")].map((l) => l.textContent);
-        return {
-          summary: details.querySelector("summary").textContent,
-          text: details.textContent,
-          multiplier: labels.filter((label) => label.startsWith("Multiplier position")).length,
-          dim: details.querySelectorAll(".step.dim").length,
-          described: details.querySelectorAll(".carry .sr").length,
-        };
-      }),
+    // The results and the walks are those of 5 and 3, in decimal made by the program.
+    assert.deepEqual((await resultTitles(page)).slice(0, 3), [
+      "First number: 5",
+      "Second number: 3",
+      "Sum: 8",
+    ]);
+    const magnitudes = await page.$$eval("#steps details:first-of-type data", (all) =>
+      all.filter((d) => d.dataset.is === "magnitude").map((d) => d.value),
     );
-    assert.deepEqual(
-      blocks.map((block) => block.summary),
-      [
-        "Show the steps of the sum",
-        "Show the steps of the difference",
-        "Show the steps of the product",
-      ],
-    );
-    const [total, difference, product] = blocks;
-    assert.match(total.text, /Both numbers have the same sign/);
-    assert.match(total.text, /The exponent is 3 \+ 127 = 130, written TFFFFFTF/);
-    assert.match(difference.text, /first differ at position 30/);
-    assert.match(difference.text, /From position 30, where the larger one's first T stands/);
-    assert.match(difference.text, /the extra 1 at position 29, struck, is dropped/);
-    assert.equal(product.multiplier, 31); // one step per multiplier position
-    assert.equal(product.dim, 29);
-    assert.match(product.text, /adds the first number moved 1 place;?/);
-    assert.match(product.text, /no out-of-range message/);
-    // Words as well as colour: the marked flags say what they are.
-    assert.ok(total.described > 0);
-    await page.screenshot({
-      path: join(dirname(PAGE), `quern-steps-5-3-${browserName}.png`),
-      fullPage: true,
-    });
-    await page.close();
-  });
-
-  test("the steps of the largest product", async () => {
-    const { page } = await openPage(browser.context);
-    await typedSession(page, ["2147483647", "2147483647"]);
-    const texts = await page.$$eval("#steps details", (all) => all.map((d) => d.textContent));
-    assert.equal(texts[2].split("part of it left the word").length - 1, 30);
-    assert.match(texts[1], /The signs differ and the magnitudes are equal/);
-    // The sum 2147483646 loses its 7 lowest bits to the float's truncation: struck, in words.
-    const struck = await page.$$eval("#steps details:first-of-type .struck .sr", (cells) =>
-      cells.map((cell) => cell.textContent),
-    );
-    assert.equal(struck.length, 7);
-    assert.match(struck[0], /^position 26, weight 2 to the 6: T, dropped$/);
+    assert.deepEqual(magnitudes, ["5", "3"]);
     await page.close();
   });
 
@@ -389,8 +321,8 @@ describe("a person's console", () => {
     await waitForScreen(page, END_TEXT);
     const wide = await page.evaluate(() => {
       const console = document.getElementById("console");
-      const screen = document.getElementById("screen");
-      return [console.scrollWidth > console.clientWidth, getComputedStyle(screen).whiteSpace];
+      const turn = document.querySelector("#screen .turn");
+      return [console.scrollWidth > console.clientWidth, getComputedStyle(turn).whiteSpace];
     });
     assert.deepEqual(wide, [true, "pre"]);
     await page.screenshot({ path: join(dirname(PAGE), `quern-phone-${browserName}.png`) });
@@ -447,10 +379,19 @@ describe("a page every learner can use", () => {
       });
     });
     await typedSession(page, ["5", "3"]);
-    const turns = await page.$$eval("#screen > span", (spans) =>
-      spans.map((span) => span.className),
+    // Three turns: each prompt, then the results and the end; each typed line follows its
+    // prompt, hidden from a screen reader, which the entry field has told already.
+    const turns = await page.$$eval("#screen > *", (all) =>
+      all.map((turn) => [
+        turn.className,
+        [...turn.querySelectorAll(".typed")].map((t) => [t.textContent, t.ariaHidden]),
+      ]),
     );
-    assert.deepEqual(turns, ["turn", "typed", "turn", "typed", "turn", "typed"]);
+    assert.deepEqual(turns, [
+      ["turn", [["5", "true"]]],
+      ["turn", [["3", "true"]]],
+      ["turn", [["", "true"]]],
+    ]);
     assert.deepEqual(await page.evaluate(() => globalThis.changed), []);
     await page.close();
   });
@@ -572,7 +513,7 @@ describe("scripts at any moment", () => {
     // The person's run went on as if nothing had happened.
     assert.equal(await screen(page), terminalOf("five-and-three", ["5", "3"]) + "\n");
     assert.equal(await page.evaluate(() => quern.report()), example("five-and-three", "report"));
-    assert.equal(await rowOf(page, 0, "Result"), word("TFFF"));
+    assert.equal((await resultTitles(page))[2], "Sum: 8");
     assert.deepEqual(log, []);
     await page.close();
   });
