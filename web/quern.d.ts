@@ -48,6 +48,8 @@ export interface RunSteps {
 
 export interface AddSteps {
   operands: [Word, Word];
+  values: [number, number]; // the operands' values
+  magnitudes: [number, number]; // their values without the sign
   path: "equal" | "opposite" | "cancel";
   // With "opposite": the position where the magnitudes first differ, which decides the larger;
   // P, the larger one's leading one; the smaller complemented from P; then plus one; and the
@@ -55,10 +57,14 @@ export interface AddSteps {
   larger?: number;
   p?: number;
   complemented?: Word;
+  complementedValue?: number; // each value here a magnitude
   incremented?: Word;
+  incrementedValue?: number;
   beforeDrop?: Word;
+  beforeDropValue?: number;
   carries?: Word; // not with "cancel": position K - 1 holds the carry out of position K
   result: Word;
+  resultValue: number;
   messages: string[]; // as the program prints them, before the result
 }
 
@@ -72,15 +78,22 @@ export interface ProductSteps {
 export interface ProductStep {
   position: number;
   partial: Word; // the multiplicand shifted, or all F where the multiplier bit is F
+  partialValue: number; // each value here a magnitude
   carries: Word;
   carried: boolean; // a carry left the word
+  beforeValue: number; // the running sum before this step
   product: Word; // the product after this step
+  productValue: number;
   overflowed: boolean; // the step left the word: its message is printed
+  lostValue?: string; // with overflowed: what the word could not keep, in decimal digits
 }
 
 export interface RealSteps {
   value: number; // the word's decimal value
   leadingOne: number | null; // its position; null for a zero magnitude
+  weight: number | null; // the power of two the leading one stands for
+  exponentValue: number; // the exponent's flags read as a number: the weight plus 127
+  patternValue: number; // the value the pattern stands for, the dropped bits gone
   pattern: Word; // the single-precision pattern
   exponent: string; // positions 2 to 9 of the pattern
   fraction: string; // positions 10 to 32 of the pattern

@@ -17,6 +17,22 @@ import { basename } from "node:path";
 const [out, template, style, guide, runtime, wasm, ...modules] = process.argv.slice(2);
 const read = (path) => readFileSync(path, "utf8");
 
+// What a learner's browser needs of a module: its code, without comments and indentation,
+// which are a quarter of what a server sends of it. That is safe while no string or template
+// spans lines, which the join checks.
+function compact(path, text) {
+  const lines = text.split("\n");
+  lines.forEach((line, i) => {
+    if ((line.replace(/\\`/g, "").match(/`/g) || []).length % 2 !== 0) {
+      throw new Error(`${path}:${i + 1}: a template that spans lines`);
+    }
+  });
+  return lines
+    .map((line) => line.trim())
+    .filter((line) => line !== "" && !line.startsWith("//"))
+    .join("\n");
+}
+
 function joinModules(paths) {
   const parts = paths.map((path) => {
     const text = read(path)
@@ -25,9 +41,10 @@ function joinModules(paths) {
     if (/^\s*(import|export)\b/m.test(text)) {
       throw new Error(`${path}: an import or export the join does not know`);
     }
-    return `// ${basename(path)}\n${text}`;
+    if (/\/\*/.test(text)) throw new Error(`${path}: a block comment the join does not strip`);
+    return `// ${basename(path)}\n${compact(path, text)}`;
   });
-  return `(() => {\n"use strict";\n${parts.join("\n")}})();\n`;
+  return `(() => {\n"use strict";\n${parts.join("\n")}\n})();\n`;
 }
 
 function guideSections(html) {
