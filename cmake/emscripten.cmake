@@ -13,3 +13,7 @@ foreach(quern_modules /usr/share/nodejs /usr/lib/nodejs)
     break()
   endif()
 endforeach()
+
+# The page is sent over networks: built for size, the most there is.
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Oz -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL_INIT "-Oz")

@@ -9,6 +9,8 @@ const page = {
   document: "readonly",
   globalThis: "readonly",
   location: "readonly",
+  navigator: "readonly",
+  window: "readonly",
   performance: "readonly",
   setTimeout: "readonly",
   TextEncoder: "readonly",
@@ -17,6 +19,7 @@ const page = {
   UTF8ToString: "readonly",
 };
 const node = {
+  Buffer: "readonly",
   process: "readonly",
   console: "readonly",
   setTimeout: "readonly",

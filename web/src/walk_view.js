@@ -11,6 +11,7 @@ const position = (p) => n(p, "position");
 const sign = (letter) => (letter === "T" ? "T, negative" : "F, positive or zero");
 const at = (word, p) => word[p - 1];
 const range = (first, last) => (p) => p >= first && p <= last;
+const positions = (first, last) => Array.from({ length: last - first + 1 }, (_, i) => first + i);
 
 // A row of a step: a word, the flags of it that matter, and how some are marked.
 const row = (label, word, { only, mark } = {}) => ({ label, word, only, mark });
@@ -46,6 +47,7 @@ function ripple(first, second, carries, result, names) {
         ? ["Position ", position(from)]
         : ["Positions ", position(from), " to ", position(last)];
     steps.push({
+      decides: positions(last, from),
       title: [...title, ": no carry"],
       say: [
         "No carry comes in and none goes out: each result flag is T where exactly one of the " +
@@ -70,6 +72,7 @@ function ripple(first, second, carries, result, names) {
           : ["a carry goes on to position ", position(p - 1), "."]
         : ["no carry goes on."];
     steps.push({
+      decides: [p],
       title: ["Position ", position(p)],
       say: [
         `${flags}${cin === "T" ? ", with a carry in," : " with no carry in"} give the result ` +
@@ -103,6 +106,7 @@ function sumWalk(add, { difference = null } = {}) {
   const [first, second] = add.operands;
   if (add.path === "cancel") {
     steps.push({
+      decides: positions(1, 32),
       title: ["They cancel"],
       say: [
         "The signs differ and the magnitudes are equal, ",
@@ -120,6 +124,7 @@ function sumWalk(add, { difference = null } = {}) {
   }
   if (add.path === "equal") {
     steps.push({
+      decides: [1],
       title: ["The signs"],
       say: [
         `Both signs are ${sign(first[0])}: the magnitudes `,
@@ -197,6 +202,7 @@ function sumWalk(add, { difference = null } = {}) {
     );
     const extra = add.p > 2 ? add.beforeDrop.indexOf("T", 1) + 1 : 0;
     steps.push({
+      decides: extra > 0 ? [extra] : [],
       title: ["The extra 1"],
       say:
         add.p > 2
@@ -218,6 +224,7 @@ function sumWalk(add, { difference = null } = {}) {
   }
   const lost = add.carries[0] === "T" && add.path === "equal";
   steps.push({
+    decides: add.path === "opposite" ? [1] : [],
     title: ["The result"],
     say: [
       ...(lost
@@ -243,6 +250,7 @@ function productWalk(product, value) {
   const [first, multiplier] = product.operands;
   const steps = [
     {
+      decides: [1],
       title: ["The sign"],
       say: [
         `The signs are ${first[0]} and ${multiplier[0]}: the product's sign is T when exactly ` +
@@ -280,7 +288,10 @@ function productWalk(product, value) {
     const places = 32 - made.position;
     const moved =
       places === 0 ? "as it is" : `moved ${places} ${places === 1 ? "place" : "places"}`;
+    // The flags of the product this step changed: it decides them, unless a later one does.
+    const was = before ?? made.product.replace(/T/g, "F");
     steps.push({
+      decides: positions(2, 32).filter((q) => at(made.product, q) !== at(was, q)),
       title: ["Position ", position(made.position), ": T"],
       say: [
         "The multiplier's flag is T: the first number ",
@@ -323,6 +334,7 @@ function realWalk(real, word) {
   if (lead === null) {
     return [
       {
+        decides: positions(1, 32),
         title: ["Zero"],
         say: ["The magnitude is 0: every flag of the pattern is F but the sign, which is copied."],
         rows: [row("The result", word), row("As a float", real.pattern, { mark: patternField })],
@@ -332,6 +344,7 @@ function realWalk(real, word) {
   const kept = Math.min(23, 32 - lead);
   const steps = [
     {
+      decides: [1],
       title: ["The first T"],
       say: [
         `The sign is copied: ${word[0]}. The first T of the magnitude stands at position `,
@@ -346,6 +359,7 @@ function realWalk(real, word) {
       ],
     },
     {
+      decides: positions(2, 9),
       title: ["The exponent"],
       say: [
         "The exponent is ",
@@ -361,6 +375,7 @@ function realWalk(real, word) {
       rows: [row("As a float", real.pattern, { only: range(2, 9), mark: patternField })],
     },
     {
+      decides: positions(10, 32),
       title: ["The fraction"],
       say:
         kept === 0
@@ -419,7 +434,7 @@ function realWalk(real, word) {
   return steps;
 }
 
-function stepBlock(step, number, count) {
+export function stepBlock(step, number, count) {
   const block = element(
     "div",
     { class: "walk-step" },
@@ -437,7 +452,7 @@ function stepBlock(step, number, count) {
 
 // One walk: the step shown, "Step N of M", the buttons, the arrow keys while it has the focus,
 // and "Show all steps". A step change is said once, by the live line.
-function walk(name, steps) {
+export function walk(name, steps) {
   let at = 0;
   let all = false;
   const shown = element("div", { class: "walk-shown" });
@@ -492,27 +507,31 @@ function walk(name, steps) {
   return box;
 }
 
+// The walks of a pair's arithmetic, by what they make: sum, difference, product, and each as a
+// float. A step's decides lists the positions of the result whose flags it settles.
+export function walksOf(all) {
+  return {
+    sum: sumWalk(all.sum),
+    difference: sumWalk(all.difference, { difference: all.values }),
+    product: productWalk(all.product, all.productReal.value),
+    sumReal: realWalk(all.sumReal, all.sum.result),
+    differenceReal: realWalk(all.differenceReal, all.difference.result),
+    productReal: realWalk(all.productReal, all.product.result),
+  };
+}
+
 // Shows the walks of a run's arithmetic in the container: nothing for a run that did not get
 // as far as its results.
 export function showWalks(container, all) {
   container.replaceChildren();
   if (all === null) return;
+  const walks = walksOf(all);
   const blocks = [
-    ["the sum", sumWalk(all.sum), all.sumReal, all.sum.result],
-    [
-      "the difference",
-      sumWalk(all.difference, { difference: all.values }),
-      all.differenceReal,
-      all.difference.result,
-    ],
-    [
-      "the product",
-      productWalk(all.product, all.productReal.value),
-      all.productReal,
-      all.product.result,
-    ],
+    ["the sum", walks.sum, walks.sumReal],
+    ["the difference", walks.difference, walks.differenceReal],
+    ["the product", walks.product, walks.productReal],
   ];
-  for (const [name, steps, real, word] of blocks) {
+  for (const [name, steps, real] of blocks) {
     container.append(
       element(
         "details",
@@ -529,7 +548,7 @@ export function showWalks(container, all) {
             "Floats field by field, in the guide",
           ),
         ),
-        walk(`${name} as a float`, realWalk(real, word)),
+        walk(`${name} as a float`, real),
       ),
     );
   }

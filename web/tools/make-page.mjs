@@ -33,7 +33,22 @@ function compact(path, text) {
     .join("\n");
 }
 
+// The joined modules share one scope, where a second function of the same name would
+// silently replace the first: every name a module declares at its top must be its own.
+function checkNames(paths) {
+  const owner = new Map();
+  for (const path of paths) {
+    const declared = /^(?:export )?(?:async )?(?:function\*? |const |let |class )([\w$]+)/gm;
+    for (const [, name] of read(path).matchAll(declared)) {
+      if (owner.has(name))
+        throw new Error(`${path}: ${name} is declared in ${owner.get(name)} too`);
+      owner.set(name, path);
+    }
+  }
+}
+
 function joinModules(paths) {
+  checkNames(paths);
   const parts = paths.map((path) => {
     const text = read(path)
       .replace(/^import\s[^;]*;\n/gm, "")

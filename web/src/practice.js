@@ -1,0 +1,338 @@
+// Practice: a pair is given (by a teacher's link, at random, or typed), the learner predicts a
+// result flag by flag, and the program's own result checks it: each wrong flag is named, with
+// the step of the walk that decides it. A teacher makes the link here, and prints the pairs as
+// a worksheet or an answer key. Only the page's address fragment carries an exercise: nothing
+// is sent or kept anywhere.
+import { stepsOf } from "./bridge.js";
+import { element, flagList, patternField, weightOf } from "./flags.js";
+import { stepBlock, walk, walksOf } from "./walk_view.js";
+
+const KINDS = {
+  sum: ["the sum", (all) => all.sum.result],
+  difference: ["the difference", (all) => all.difference.result],
+  product: ["the product", (all) => all.product.result],
+  "sum-float": ["the sum as a float", (all) => all.sumReal.pattern],
+  "difference-float": ["the difference as a float", (all) => all.differenceReal.pattern],
+  "product-float": ["the product as a float", (all) => all.productReal.pattern],
+};
+const WALKS = {
+  sum: "sum",
+  difference: "difference",
+  product: "product",
+  "sum-float": "sumReal",
+  "difference-float": "differenceReal",
+  "product-float": "productReal",
+};
+const INTEGER = /^\s*[+-]?\d{1,10}\s*$/;
+const inRange = (n) => n >= -2147483648 && n <= 2147483647;
+
+// The exercise a fragment carries: #practice=5,3;-7,12&ask=sum,product-float. Pairs that are
+// not two integers in range are left out, and named.
+export function exerciseOf(fragment) {
+  const [pairsText = "", askText = ""] = fragment
+    .replace(/^#practice=?/, "")
+    .split("&ask=")
+    .map((part) => decodeURIComponent(part));
+  const pairs = [];
+  const refused = [];
+  for (const text of pairsText.split(";").filter((t) => t.trim() !== "")) {
+    const numbers = text.split(",");
+    const ok = numbers.length === 2 && numbers.every((n) => INTEGER.test(n));
+    const pair = ok ? numbers.map(Number) : [];
+    if (ok && pair.every(inRange)) pairs.push(pair);
+    else refused.push(text.trim());
+  }
+  const ask = askText.split(",").filter((kind) => kind in KINDS);
+  return { pairs, refused, ask: ask.length > 0 ? ask : Object.keys(KINDS) };
+}
+
+// A pair a learner can work by hand: small numbers, either sign.
+function randomPair() {
+  const one = () => Math.round((Math.random() * 2 - 1) * 2 ** (2 + Math.floor(Math.random() * 8)));
+  return [one(), one()];
+}
+
+let view = null; // the practice's elements and state
+
+function toggles(word) {
+  view.flags.replaceChildren();
+  view.letters = [...word];
+  view.letters.forEach((letter, i) => {
+    const position = i + 1;
+    const button = element(
+      "button",
+      { type: "button", "aria-pressed": String(letter === "T"), "data-position": position },
+      letter,
+    );
+    const name = `Position ${position}, ${weightOf(position)}`;
+    button.setAttribute("aria-label", name);
+    button.addEventListener("click", () => {
+      view.letters[i] = view.letters[i] === "T" ? "F" : "T";
+      button.textContent = view.letters[i];
+      button.setAttribute("aria-pressed", String(view.letters[i] === "T"));
+      button.classList.remove("wrong");
+      button.setAttribute("aria-label", name);
+    });
+    view.flags.append(element("li", {}, button));
+  });
+}
+
+function pairShown() {
+  const [first, second] = view.pairs[view.at];
+  return `${first} and ${second}`;
+}
+
+function showPair() {
+  view.all = stepsOf(...view.pairs[view.at]);
+  view.walks = walksOf(view.all);
+  view.hints = 0;
+  view.heading.textContent = `Pair ${view.at + 1} of ${view.pairs.length}: ${pairShown()}`;
+  view.previous.disabled = view.at === 0;
+  view.next.disabled = view.at === view.pairs.length - 1;
+  showTask();
+}
+
+function showTask() {
+  const [name] = KINDS[view.kind()];
+  view.task.textContent = `Your prediction: ${name} of ${pairShown()}`;
+  toggles("F".repeat(32));
+  view.said.replaceChildren();
+  view.help.replaceChildren();
+  view.hints = 0;
+}
+
+function answer() {
+  return KINDS[view.kind()][1](view.all);
+}
+
+function walkSteps() {
+  return view.walks[WALKS[view.kind()]];
+}
+
+// The step that settles a position's flag: the last one that decides it.
+function stepFor(position) {
+  const all = walkSteps();
+  for (let i = all.length - 1; i >= 0; --i) if (all[i].decides?.includes(position)) return i;
+  return all.length - 1;
+}
+
+const helpHeading = () => element("h4", {}, "From the walk through the machine's steps");
+
+function showStep(index) {
+  const all = walkSteps();
+  view.help.replaceChildren(helpHeading(), stepBlock(all[index], index + 1, all.length));
+}
+
+function check() {
+  const right = answer();
+  const wrong = [];
+  view.flags.querySelectorAll("button").forEach((button, i) => {
+    if (view.letters[i] === right[i]) return;
+    wrong.push(i + 1);
+    button.classList.add("wrong");
+    button.setAttribute(
+      "aria-label",
+      `Position ${i + 1}, ${weightOf(i + 1)}, wrong: should be ${right[i]}`,
+    );
+  });
+  const [name] = KINDS[view.kind()];
+  if (wrong.length === 0) {
+    view.said.replaceChildren(
+      element("p", { class: "right" }, `Right: every flag of ${name} is the program's.`),
+    );
+    return;
+  }
+  const list = element("ul", {});
+  for (const position of wrong) {
+    const show = element(
+      "button",
+      { type: "button" },
+      `Show the step that decides position ${position}`,
+    );
+    show.addEventListener("click", () => showStep(stepFor(position)));
+    list.append(
+      element("li", {}, `Position ${position}: should be ${right[position - 1]}. `, show),
+    );
+  }
+  const count = wrong.length === 1 ? "One flag is" : `${wrong.length} flags are`;
+  view.said.replaceChildren(element("p", { class: "wrong" }, `${count} wrong:`), list);
+}
+
+function hint() {
+  const all = walkSteps();
+  view.hints = Math.min(view.hints + 1, all.length);
+  view.help.replaceChildren(
+    helpHeading(),
+    ...all.slice(0, view.hints).map((step, i) => stepBlock(step, i + 1, all.length)),
+  );
+}
+
+function showMe() {
+  const [name] = KINDS[view.kind()];
+  view.help.replaceChildren(helpHeading(), walk(name, walkSteps()));
+}
+
+// The teacher's link, from the pairs and the results chosen.
+function makeLink() {
+  const pairs = view.linkPairs.value.trim();
+  const ask = [...view.builder.querySelectorAll("input[type=checkbox]:checked")].map(
+    (b) => b.value,
+  );
+  const fragment =
+    `#practice=${encodeURIComponent(pairs)}` + (ask.length ? `&ask=${ask.join(",")}` : "");
+  const { refused } = exerciseOf(fragment);
+  view.link.value = location.href.split("#")[0] + fragment;
+  view.linkSaid.textContent = refused.length
+    ? `Left out, not two integers in range: ${refused.join("; ")}.`
+    : "Copy this link and hand it out: it opens these pairs in this order.";
+}
+
+// What prints: the pairs with an empty grid for each result to predict, or with the answers
+// and the walk's steps.
+function fillSheet(withAnswers) {
+  const sheet = view.sheet;
+  sheet.replaceChildren(
+    element(
+      "h2",
+      {},
+      withAnswers ? "Quern: the answer key" : "Quern: predict each result, flag by flag",
+    ),
+  );
+  view.pairs.forEach((pair, i) => {
+    const all = stepsOf(...pair);
+    const walks = walksOf(all);
+    for (const kind of view.ask) {
+      const [name, wordOf] = KINDS[kind];
+      const title = `${i + 1}. ${name} of ${pair[0]} and ${pair[1]}`;
+      const word = withAnswers ? wordOf(all) : " ".repeat(32);
+      const mark = kind.endsWith("float") ? patternField : undefined;
+      const block = element(
+        "div",
+        { class: "exercise" },
+        element("h3", {}, title),
+        flagList(word, title, mark),
+      );
+      if (withAnswers) {
+        const list = element("ol", { class: "key-steps" });
+        for (const step of walks[WALKS[kind]]) {
+          list.append(
+            element(
+              "li",
+              {},
+              element("strong", {}, ...step.title.map(copy)),
+              ": ",
+              ...step.say.map(copy),
+            ),
+          );
+        }
+        block.append(list);
+      }
+      sheet.append(block);
+    }
+  });
+}
+
+const copy = (part) => (typeof part === "string" ? part : part.cloneNode(true));
+
+function print(withAnswers) {
+  fillSheet(withAnswers);
+  window.print();
+}
+
+// Shows the practice the fragment asks for.
+export function showPractice(fragment) {
+  const exercise = exerciseOf(fragment);
+  view.pairs = exercise.pairs.length > 0 ? exercise.pairs : [randomPair()];
+  view.ask = exercise.ask;
+  view.at = 0;
+  view.kinds.replaceChildren(
+    element("legend", {}, "What will you predict?"),
+    ...view.ask.map((kind, i) => {
+      const input = element("input", {
+        type: "radio",
+        name: "kind",
+        value: kind,
+        id: `kind-${kind}`,
+      });
+      input.checked = i === 0;
+      input.addEventListener("change", showTask);
+      return element(
+        "span",
+        { class: "kind" },
+        input,
+        " ",
+        element("label", { for: `kind-${kind}` }, KINDS[kind][0]),
+      );
+    }),
+  );
+  view.notice.textContent = exercise.refused.length
+    ? `This link's pairs ${exercise.refused.join("; ")} are not two integers in range: left out.`
+    : "";
+  showPair();
+  fillSheet(false);
+}
+
+// Takes the practice's elements and wires its controls.
+export function startPractice() {
+  const byId = (id) => document.getElementById(id);
+  view = {
+    heading: byId("practice-pair"),
+    notice: byId("practice-notice"),
+    kinds: byId("practice-kinds"),
+    task: byId("practice-task"),
+    flags: byId("practice-flags"),
+    said: byId("practice-said"),
+    help: byId("practice-help"),
+    previous: byId("practice-previous"),
+    next: byId("practice-next"),
+    builder: byId("practice-builder"),
+    linkPairs: byId("link-pairs"),
+    link: byId("link"),
+    linkSaid: byId("link-said"),
+    sheet: byId("print-sheet"),
+    kind: () => view.kinds.querySelector("input:checked").value,
+  };
+  view.previous.addEventListener("click", () => {
+    view.at -= 1;
+    showPair();
+  });
+  view.next.addEventListener("click", () => {
+    view.at += 1;
+    showPair();
+  });
+  byId("practice-random").addEventListener("click", () => {
+    view.pairs = [randomPair()];
+    view.at = 0;
+    showPair();
+    fillSheet(false);
+  });
+  byId("practice-own").addEventListener("submit", (event) => {
+    event.preventDefault();
+    const numbers = ["own-first", "own-second"].map((id) => byId(id).value);
+    const said = byId("own-said");
+    if (!numbers.every((n) => INTEGER.test(n) && inRange(Number(n)))) {
+      said.textContent = "Type two whole numbers from -2147483648 to 2147483647.";
+      return;
+    }
+    said.textContent = "";
+    view.pairs = [numbers.map(Number)];
+    view.at = 0;
+    showPair();
+    fillSheet(false);
+  });
+  byId("practice-check").addEventListener("click", check);
+  byId("practice-hint").addEventListener("click", hint);
+  byId("practice-show").addEventListener("click", showMe);
+  byId("make-link").addEventListener("click", makeLink);
+  byId("copy-link").addEventListener("click", async () => {
+    view.link.select();
+    try {
+      await navigator.clipboard.writeText(view.link.value);
+      view.linkSaid.textContent = "The link is copied.";
+    } catch {
+      view.linkSaid.textContent = "Press Ctrl+C, or Cmd+C, to copy the selected link.";
+    }
+  });
+  byId("print-sheet-button").addEventListener("click", () => print(false));
+  byId("print-key-button").addEventListener("click", () => print(true));
+}
