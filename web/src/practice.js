@@ -59,19 +59,24 @@ function toggles(word) {
   view.letters = [...word];
   view.letters.forEach((letter, i) => {
     const position = i + 1;
+    // Named by its position, as shown; the letter is its pressed state.
+    const bit = element("span", { class: "bit", "aria-hidden": "true" }, letter);
+    const wrong = element("span", { class: "sr said-wrong" });
     const button = element(
       "button",
       { type: "button", "aria-pressed": String(letter === "T"), "data-position": position },
-      letter,
+      element("span", { class: "sr" }, "Position "),
+      element("span", { class: "pos" }, String(position)),
+      element("span", { class: "sr" }, `, ${weightOf(position)}`),
+      wrong,
+      bit,
     );
-    const name = `Position ${position}, ${weightOf(position)}`;
-    button.setAttribute("aria-label", name);
     button.addEventListener("click", () => {
       view.letters[i] = view.letters[i] === "T" ? "F" : "T";
-      button.textContent = view.letters[i];
+      bit.textContent = view.letters[i];
       button.setAttribute("aria-pressed", String(view.letters[i] === "T"));
       button.classList.remove("wrong");
-      button.setAttribute("aria-label", name);
+      wrong.textContent = "";
     });
     view.flags.append(element("li", {}, button));
   });
@@ -130,10 +135,7 @@ function check() {
     if (view.letters[i] === right[i]) return;
     wrong.push(i + 1);
     button.classList.add("wrong");
-    button.setAttribute(
-      "aria-label",
-      `Position ${i + 1}, ${weightOf(i + 1)}, wrong: should be ${right[i]}`,
-    );
+    button.querySelector(".said-wrong").textContent = `, wrong: should be ${right[i]}`;
   });
   const [name] = KINDS[view.kind()];
   if (wrong.length === 0) {
@@ -191,6 +193,7 @@ function makeLink() {
 // and the walk's steps.
 function fillSheet(withAnswers) {
   const sheet = view.sheet;
+  sheet.classList.toggle("blank", !withAnswers);
   sheet.replaceChildren(
     element(
       "h2",

@@ -29,7 +29,7 @@ const text = (page, id) => page.$eval(`#${id}`, (element) => element.textContent
 
 // Sets the prediction's flags to the word, by pressing each flag that must change.
 async function predict(page, word) {
-  const shown = await page.$$eval("#practice-flags button", (all) => all.map((b) => b.textContent));
+  const shown = await page.$$eval("#practice-flags .bit", (all) => all.map((b) => b.textContent));
   for (let i = 0; i < 32; ++i) {
     if (shown[i] !== word[i]) await page.click(`#practice-flags button[data-position="${i + 1}"]`);
   }
