@@ -86,6 +86,13 @@ function ripple(first, second, carries, result, names) {
   return steps;
 }
 
+// The two magnitudes an add works on, as a sentence says them.
+const magnitudes = (add) => [
+  n(add.magnitudes[0], "magnitude"),
+  " and ",
+  n(add.magnitudes[1], "magnitude"),
+];
+
 function sumWalk(add, { difference = null } = {}) {
   const steps = [];
   if (difference) {
@@ -110,9 +117,7 @@ function sumWalk(add, { difference = null } = {}) {
       title: ["They cancel"],
       say: [
         "The signs differ and the magnitudes are equal, ",
-        n(add.magnitudes[0], "magnitude"),
-        " and ",
-        n(add.magnitudes[1], "magnitude"),
+        ...magnitudes(add),
         ": they cancel. The result is ",
         n(add.resultValue, "result"),
         ", with the sign F. Quern says: ",
@@ -128,9 +133,7 @@ function sumWalk(add, { difference = null } = {}) {
       title: ["The signs"],
       say: [
         `Both signs are ${sign(first[0])}: the magnitudes `,
-        n(add.magnitudes[0], "magnitude"),
-        " and ",
-        n(add.magnitudes[1], "magnitude"),
+        ...magnitudes(add),
         " go through the adder, and the result keeps the sign.",
       ],
       rows: [
@@ -153,9 +156,7 @@ function sumWalk(add, { difference = null } = {}) {
       title: ["The larger magnitude"],
       say: [
         "The signs differ: the smaller magnitude is taken from the larger. The magnitudes ",
-        n(add.magnitudes[0], "magnitude"),
-        " and ",
-        n(add.magnitudes[1], "magnitude"),
+        ...magnitudes(add),
         " first differ at position ",
         position(add.larger),
         `: the ${firstLarger ? "first" : "second"} has T there, so it is the larger.`,
