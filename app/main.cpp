@@ -1,6 +1,6 @@
 // Quern: integer arithmetic shown flag by flag.
+#include "os/os.h"
 #include "run/run_driver.h"
-#include "textio/os/os.h"
 
 int main() {
   quern::prepareProcess();

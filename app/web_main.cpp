@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "os/os.h"
 #include "run/run_driver.h"
 #include "run/steps_json.h"
-#include "textio/os/os.h"
 
 namespace {
 

@@ -73,13 +73,15 @@ ErrorTexts parseErrorTexts(std::string_view content) {
 
 namespace {
 
-// Reads an open regular file whole; unusable when it is larger than the bound.
-ErrorTexts readCandidate(Os& os, FileHandle file) {
+// Reads an open regular file whole; unusable when it is larger than the bound, missing when it
+// may not be read now (a read would wait), so that the search goes on.
+ErrorTexts readCandidate(Os& os, const FileHandle& file) {
   std::string content(kMaxErrorTextBytes + 1, '\0');
   std::size_t used = 0;
   while (used < content.size()) {
     const OsResult got =
         os.readFile(file, std::span<char>(content.data() + used, content.size() - used));
+    if (got.error == OsError::Refused) return {};
     if (!got.ok()) return unusable();
     if (got.count == 0) break;
     used += got.count;
@@ -113,7 +115,7 @@ ErrorTexts findErrorTexts(Os& os) {
     if (opened.error == OsError::NotFound || opened.error == OsError::Refused) continue;
     if (!opened.ok()) return unusable();
     ErrorTexts texts = readCandidate(os, file);
-    (void)os.close(file);  // read only: nothing to lose
+    if (texts.found == ErrorTexts::Found::Missing) continue;
     return texts;
   }
   return {};

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/os/os.h"
+#include "os/os.h"
 #include "textio/status.h"
 
 namespace quern {
@@ -42,7 +42,8 @@ ErrorTexts parseErrorTexts(std::string_view content);
 
 // Looks for the file in the current directory, then in each directory of PATH, then in the
 // program's own folder and in ../share/quern beside that folder, and reads the first regular
-// file found there. Anything else at the name is passed over. None: Missing.
+// file found there. Anything else at the name is passed over, and so is a file this user may
+// not read now or whose read would wait. None: Missing.
 ErrorTexts findErrorTexts(Os& os);
 
 }  // namespace quern

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/failing_os.h"
 #include "testing/fake_os.h"
 
 namespace quern {
@@ -143,6 +144,32 @@ TEST(ErrorTexts, PlacesAreSearchedInOrder) {
       ASSERT_EQ(texts.found, ErrorTexts::Found::Usable);
       EXPECT_EQ(texts.textOf(ErrorNumber::BadEntry), c.found);
     }
+  }
+}
+
+TEST(ErrorTexts, AFileThatMayNotBeReadNowIsPassedOver) {
+  // A read that would wait, or any read refused, leaves the file unused, and the search goes on;
+  // any other failure of a read makes the texts unusable.
+  struct ReadCase {
+    OsError error;
+    ErrorTexts::Found found;
+    const char* text;
+  };
+  const ReadCase cases[] = {
+      {OsError::Refused, ErrorTexts::Found::Usable, "the file on PATH"},
+      {OsError::Other, ErrorTexts::Found::Unusable, ""},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.error));
+    FakeOs fake;
+    fake.environmentVariables["PATH"] = "/texts";
+    fake.files["ZEMTI.VRX"] = shippedFile();
+    fake.files["/texts/ZEMTI.VRX"] = withLine(shippedFile(), "113", "113=the file on PATH");
+    FailingOs os(fake, Fault{.call = OsCall::ReadFile, .error = c.error});
+    const ErrorTexts texts = findErrorTexts(os);
+    EXPECT_TRUE(os.fired());
+    ASSERT_EQ(texts.found, c.found);
+    EXPECT_EQ(texts.textOf(ErrorNumber::BadEntry), c.text);
   }
 }
 

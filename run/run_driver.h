@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "os/os.h"
 #include "run/results.h"
-#include "textio/os/os.h"
 #include "textio/status.h"
 
 namespace quern {

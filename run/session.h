@@ -1,7 +1,7 @@
 #pragma once
 
+#include "os/os.h"
 #include "run/source_line.h"
-#include "textio/os/os.h"
 #include "textio/text_layer.h"
 
 namespace quern {

@@ -1,9 +1,10 @@
 #pragma once
 
-// Another process for the operating-system contract tests: the probe program (testing/os_probe.cpp)
-// that the build puts beside the test program, with its standard input and output on pipes. The
-// build picks child_process_posix.cpp, child_process_windows.cpp or child_process_web.cpp for
-// what each system does its own way.
+// Other processes for the operating-system contract tests: the probe program (testing/os_probe.cpp)
+// that the build puts beside the test program, with its standard input and output on pipes, and a
+// holder of a lease. The build picks child_process_posix.cpp, child_process_windows.cpp or
+// child_process_web.cpp for what each system does its own way, and lease_holder_none.cpp where
+// there are no leases.
 
 #include <cstddef>
 #include <memory>
@@ -17,10 +18,16 @@ namespace quern::testing_process {
 // which runs one program alone, so that nothing else there can hold or change its files.
 bool othersCanRun();
 
+// What starts the probe with one of its system calls delayed, as strace does where it is there
+// and may trace (injection such as "flock:delay_exit=500000:when=1"); empty where it cannot.
+std::vector<std::string> delayingWrapper(std::string_view injection);
+
 class ChildProcess {
  public:
-  // Starts the probe with these arguments; started() tells whether it did.
-  explicit ChildProcess(const std::vector<std::string>& arguments);
+  // Starts the probe with these arguments, under the wrapper's program if one is given;
+  // started() tells whether it did.
+  explicit ChildProcess(const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& wrapper = {});
   // Ends its input and waits for it.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -43,6 +50,25 @@ class ChildProcess {
   struct Pipes;
   std::unique_ptr<Pipes> pipes_;
   std::string pending_;
+};
+
+// A read lease on a file, taken by another process and held until the object goes. Where the
+// tests run as root, that process gives the file to a user without privileges and becomes that
+// user first. Only POSIX systems have leases: elsewhere none is taken.
+class LeaseHolder {
+ public:
+  explicit LeaseHolder(const std::string& name);
+  ~LeaseHolder();
+  LeaseHolder(const LeaseHolder&) = delete;
+  LeaseHolder& operator=(const LeaseHolder&) = delete;
+
+  bool taken() const;
+  // Whether the holder still holds its lease and was never told to give it up.
+  bool kept();
+
+ private:
+  struct Holder;
+  std::unique_ptr<Holder> holder_;
 };
 
 }  // namespace quern::testing_process

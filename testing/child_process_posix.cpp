@@ -1,15 +1,47 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <string>
+
+#include "os/os.h"
 #include "testing/child_process.h"
-#include "textio/os/os.h"
+#include "testing/strace.h"
 
 namespace quern::testing_process {
 
 bool othersCanRun() {
   return true;
+}
+
+namespace {
+
+// The user a lease holder becomes where the tests run as root.
+constexpr uid_t kNobody = 65534;
+
+void closeIfOpen(int* fd) {
+  if (*fd >= 0) ::close(*fd);
+  *fd = -1;
+}
+
+// Two pipes, or none.
+bool madePipes(int (&first)[2], int (&second)[2]) {
+  if (::pipe2(first, O_CLOEXEC) != 0) return false;
+  if (::pipe2(second, O_CLOEXEC) == 0) return true;
+  ::close(first[0]);
+  ::close(first[1]);
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> delayingWrapper(std::string_view injection) {
+  if (!testing_strace::canDelay()) return {};
+  return testing_strace::delaying(injection);
 }
 
 struct ChildProcess::Pipes {
@@ -18,36 +50,26 @@ struct ChildProcess::Pipes {
   int output = -1;
 };
 
-namespace {
-
-void closeIfOpen(int* fd) {
-  if (*fd >= 0) ::close(*fd);
-  *fd = -1;
-}
-
-}  // namespace
-
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments)
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& wrapper)
     : pipes_(std::make_unique<Pipes>()) {
   // The probe is built beside the tests.
   const std::string program = systemOs().programDirectory() + "/os_probe";
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  std::vector<char*> argv;
+  for (const std::string& part : wrapper)
+    argv.push_back(const_cast<char*>(part.c_str()));
+  argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   int toChild[2];
   int fromChild[2];
-  if (::pipe2(toChild, O_CLOEXEC) != 0) return;
-  if (::pipe2(fromChild, O_CLOEXEC) != 0) {
-    ::close(toChild[0]);
-    ::close(toChild[1]);
-    return;
-  }
+  if (!madePipes(toChild, fromChild)) return;
   pipes_->pid = ::fork();
   if (pipes_->pid == 0) {
     ::dup2(toChild[0], STDIN_FILENO);
     ::dup2(fromChild[1], STDOUT_FILENO);
-    ::execv(program.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(toChild[0]);
@@ -88,6 +110,80 @@ int ChildProcess::wait() {
   const pid_t ended = ::waitpid(pipes_->pid, &status, 0);
   pipes_->pid = -1;
   return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct LeaseHolder::Holder {
+  pid_t pid = -1;
+  int ask = -1;
+  int answer = -1;
+  bool taken = false;
+};
+
+namespace {
+
+volatile std::sig_atomic_t toldToGiveUp = 0;
+
+void told(int /*signal*/) {
+  toldToGiveUp = 1;
+}
+
+// The holder's side: takes the lease, says whether it did, then answers each question whether it
+// still holds it, until the questions end.
+[[noreturn]] void holdLease(const std::string& name, int questions, int answers) {
+  struct sigaction onBreak {};
+  onBreak.sa_handler = told;  // the system's word that another wants the file
+  if (::sigaction(SIGIO, &onBreak, nullptr) != 0) ::_exit(1);
+  if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(1);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  char reply = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+  if (::write(answers, &reply, 1) != 1) ::_exit(1);
+  for (;;) {
+    char question = 0;
+    const ssize_t got = ::read(questions, &question, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != 1) ::_exit(0);
+    reply = ::fcntl(fd, F_GETLEASE) == F_RDLCK && toldToGiveUp == 0 ? 'y' : 'n';
+    if (::write(answers, &reply, 1) != 1) ::_exit(1);
+  }
+}
+
+}  // namespace
+
+LeaseHolder::LeaseHolder(const std::string& name) : holder_(std::make_unique<Holder>()) {
+  // Only the file's owner may take a lease without privileges.
+  if (::geteuid() == 0 && ::chown(name.c_str(), kNobody, kNobody) != 0) return;
+  int questions[2];
+  int answers[2];
+  if (!madePipes(questions, answers)) return;
+  holder_->pid = ::fork();
+  if (holder_->pid == 0) {
+    ::close(questions[1]);
+    ::close(answers[0]);
+    holdLease(name, questions[0], answers[1]);
+  }
+  ::close(questions[0]);
+  ::close(answers[1]);
+  holder_->ask = questions[1];
+  holder_->answer = answers[0];
+  char reply = 0;
+  holder_->taken = holder_->pid > 0 && ::read(holder_->answer, &reply, 1) == 1 && reply == 'y';
+}
+
+LeaseHolder::~LeaseHolder() {
+  closeIfOpen(&holder_->ask);  // the holder lets go and ends
+  if (holder_->pid > 0) ::waitpid(holder_->pid, nullptr, 0);
+  closeIfOpen(&holder_->answer);
+}
+
+bool LeaseHolder::taken() const {
+  return holder_->taken;
+}
+
+bool LeaseHolder::kept() {
+  const char question = '?';
+  char reply = 0;
+  return holder_->ask >= 0 && ::write(holder_->ask, &question, 1) == 1 &&
+         ::read(holder_->answer, &reply, 1) == 1 && reply == 'y';
 }
 
 }  // namespace quern::testing_process

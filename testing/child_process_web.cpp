@@ -9,7 +9,12 @@ bool othersCanRun() {
 
 struct ChildProcess::Pipes {};
 
-ChildProcess::ChildProcess(const std::vector<std::string>& /*arguments*/) {}
+std::vector<std::string> delayingWrapper(std::string_view /*injection*/) {
+  return {};
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& /*arguments*/,
+                           const std::vector<std::string>& /*wrapper*/) {}
 ChildProcess::~ChildProcess() = default;
 
 bool ChildProcess::started() const {

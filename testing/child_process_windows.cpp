@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "os/os.h"
 #include "testing/child_process.h"
-#include "textio/os/os.h"
 
 namespace quern::testing_process {
 
@@ -35,8 +35,15 @@ void closeIfOpen(HANDLE* handle) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments)
+// Windows has no strace: no call of the probe can be delayed.
+std::vector<std::string> delayingWrapper(std::string_view /*injection*/) {
+  return {};
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& wrapper)
     : pipes_(std::make_unique<Pipes>()) {
+  if (!wrapper.empty()) return;
   // The probe is built beside the tests.
   const std::wstring program = widened(systemOs().programDirectory() + "\\os_probe.exe");
   // The tests' arguments hold no quotes: quoting each is enough.

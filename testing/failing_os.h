@@ -5,8 +5,9 @@
 // system will not produce on demand (a failing close or seek, a short write).
 
 #include <algorithm>
+#include <utility>
 
-#include "textio/os/os.h"
+#include "os/os.h"
 
 namespace quern {
 
@@ -40,29 +41,29 @@ class FailingOs : public Os {
     if (hit(OsCall::CreateHeldFile)) return injected();
     return base_.createHeldFile(name, file);
   }
-  OsResult seek(FileHandle file, std::int64_t offset) override {
+  OsResult seek(const FileHandle& file, std::int64_t offset) override {
     if (hit(OsCall::Seek)) return injected();
     return base_.seek(file, offset);
   }
-  OsResult writeFile(FileHandle file, std::span<const char> bytes) override {
+  OsResult writeFile(const FileHandle& file, std::span<const char> bytes) override {
     if (hit(OsCall::WriteFile)) {
       return injectedWrite(fault_.partial == 0 ? OsResult{} : base_.writeFile(file, partOf(bytes)));
     }
     return base_.writeFile(file, bytes);
   }
-  OsResult truncate(FileHandle file) override {
+  OsResult truncate(const FileHandle& file) override {
     if (hit(OsCall::Truncate)) return injected();
     return base_.truncate(file);
   }
   OsResult close(FileHandle file) override {
-    const OsResult closed = base_.close(file);  // a failing close still lets go of the file
+    const OsResult closed = base_.close(std::move(file));  // a failing close still lets go of it
     if (hit(OsCall::Close)) return injected();
     return closed;
   }
   OsResult openRegularFile(const char* name, FileHandle* file) override {
     return base_.openRegularFile(name, file);
   }
-  OsResult readFile(FileHandle file, std::span<char> into) override {
+  OsResult readFile(const FileHandle& file, std::span<char> into) override {
     if (hit(OsCall::ReadFile)) return injected();
     return base_.readFile(file, into);
   }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/os/os.h"
-#include "textio/os/path_list.h"
+#include "os/os.h"
+#include "os/path_list.h"
 
 namespace quern {
 
@@ -59,14 +59,14 @@ class FakeOs : public Os {
     openName_ = name;
     files[openName_].clear();
     position_ = 0;
-    *file = FileHandle(kFile);
+    *file = FileHandle(*this, kFile);
     return {};
   }
-  OsResult seek(FileHandle, std::int64_t offset) override {
+  OsResult seek(const FileHandle&, std::int64_t offset) override {
     position_ = static_cast<std::size_t>(offset);
     return {};
   }
-  OsResult writeFile(FileHandle, std::span<const char> bytes) override {
+  OsResult writeFile(const FileHandle&, std::span<const char> bytes) override {
     std::string& content = files[openName_];
     if (content.size() < position_ + bytes.size()) content.resize(position_ + bytes.size());
     content.replace(position_, bytes.size(), bytes.data(), bytes.size());
@@ -74,12 +74,12 @@ class FakeOs : public Os {
     fileWrites.emplace_back(bytes.begin(), bytes.end());
     return {bytes.size()};
   }
-  OsResult truncate(FileHandle) override {
+  OsResult truncate(const FileHandle&) override {
     files[openName_].clear();
     return {};
   }
   OsResult close(FileHandle file) override {
-    if (file.token() == kFile) closedFile = true;
+    if (takeToken(file) == kFile) closedFile = true;
     return {};
   }
 
@@ -88,10 +88,10 @@ class FakeOs : public Os {
     if (found == files.end()) return {0, OsError::NotFound};
     reading_ = found->second;
     readAt_ = 0;
-    *file = FileHandle(kReadFile);
+    *file = FileHandle(*this, kReadFile);
     return {};
   }
-  OsResult readFile(FileHandle, std::span<char> into) override {
+  OsResult readFile(const FileHandle&, std::span<char> into) override {
     const std::size_t n = std::min(into.size(), reading_.size() - readAt_);
     std::memcpy(into.data(), reading_.data() + readAt_, n);
     readAt_ += n;

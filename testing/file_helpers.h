@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -29,9 +30,11 @@ class ScratchDir {
   ScratchDir() {
     namespace fs = std::filesystem;
     static unsigned made = 0;
+    // Test programs run side by side: each draws its own names.
+    static const unsigned drawn = std::random_device{}();
     const auto base = fs::temp_directory_path();
     for (;;) {
-      path_ = base / ("quern-test-" + std::to_string(std::rand()) + "-" + std::to_string(++made));
+      path_ = base / ("quern-test-" + std::to_string(drawn) + "-" + std::to_string(++made));
       std::error_code exists;
       if (fs::create_directory(path_, exists)) return;
       if (exists) std::abort();

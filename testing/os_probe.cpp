@@ -1,14 +1,16 @@
 // A second program for the operating-system contract tests, built for each platform: it does one
 // thing through the real layer, as a run of Quern would, and says how it went on its output.
 //   os_probe hold NAME  replaces NAME with a file it holds and writes "held by the probe" into,
-//                       says "held" (or "refused"), and keeps the file until its input ends
+//                       says "held" (or why not: "in use", "refused", "not found", "other"),
+//                       and keeps the file until its input ends
 //   os_probe copy       copies its input to its output through the layer's streams, then says
 //                       whether its input was interactive
 #include <array>
 #include <span>
 #include <string_view>
+#include <utility>
 
-#include "textio/os/os.h"
+#include "os/os.h"
 
 namespace {
 
@@ -31,16 +33,34 @@ bool readAll(Os& os, Each each) {
   }
 }
 
+std::string_view why(quern::OsError error) {
+  switch (error) {
+    case quern::OsError::None:
+      return "held\n";
+    case quern::OsError::InUse:
+      return "in use\n";
+    case quern::OsError::NotFound:
+      return "not found\n";
+    case quern::OsError::Refused:
+      return "refused\n";
+    case quern::OsError::Other:
+      break;
+  }
+  return "other\n";
+}
+
 int hold(Os& os, const char* name) {
   quern::FileHandle file;
-  if (!os.createHeldFile(name, &file).ok()) return say(os, "refused\n") ? 1 : 2;
+  if (const quern::OsResult held = os.createHeldFile(name, &file); !held.ok()) {
+    return say(os, why(held.error)) ? 1 : 2;
+  }
   constexpr std::string_view kMark = "held by the probe\n";
   if (!os.writeFile(file, std::span<const char>(kMark.data(), kMark.size())).ok() ||
-      !say(os, "held\n")) {
+      !say(os, why(quern::OsError::None))) {
     return 2;
   }
   const bool ended = readAll(os, [](std::span<const char>) { return true; });
-  return os.close(file).ok() && ended ? 0 : 2;
+  return os.close(std::move(file)).ok() && ended ? 0 : 2;
 }
 
 int copy(Os& os) {

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/expected_text.h"
+#include "testing/strace.h"
 
 #include "tests/quern_process.h"
 
@@ -36,7 +37,6 @@ using expected::kPrompt1;
 namespace fs = std::filesystem;
 
 const std::string kHeldText = "another run's report\r\n";
-const std::string kStrace = "/usr/bin/strace";
 
 // Makes a path belong to the user unprivileged runs become, when the tests run as root.
 void giveToNobody(const fs::path& path) {
@@ -203,32 +203,11 @@ TEST(ReportFileHolds, AHardLinkPlantedAtTheNameIsNeverWrittenThrough) {
   RecordProperty("runs that passed", passed);
 }
 
-// Whether strace can delay a call of the program here: it needs to trace it.
-bool straceCanDelay() {
-  return fs::exists(kStrace) &&
-         std::system(
-             "/usr/bin/strace -o /dev/null -e inject=flock:delay_enter=1:when=1 "
-             "/bin/true >/dev/null 2>&1") == 0;
-}
-
-// The delayed run's command. A sanitized build's leak check cannot work under a tracer: it is
-// turned off for that run alone.
-std::vector<std::string> delayedAtItsLock() {
-  const char* options = std::getenv("ASAN_OPTIONS");
-  return {"/usr/bin/env",
-          "ASAN_OPTIONS=" + std::string(options == nullptr ? "" : options) + ":detect_leaks=0",
-          kStrace,
-          "-o",
-          "/dev/null",
-          "-e",
-          "inject=flock:delay_enter=500000:when=1"};
-}
-
 TEST(ReportFileRaces, ARunDelayedAtItsLockNeverDeletesTheFileAnotherRunHolds) {
   // The delayed run opens the old file, then waits at its lock while another run deletes that
   // file, creates its own and holds it at its first prompt. Waking, the delayed run must find
   // that the name leads elsewhere now, and must not delete the name.
-  if (!straceCanDelay()) GTEST_SKIP() << "strace is missing or may not trace here";
+  if (!testing_strace::canDelay()) GTEST_SKIP() << "strace is missing or may not trace here";
   for (int trial = 0; trial < 3; ++trial) {
     SCOPED_TRACE(trial);
     ScratchDir dir;
@@ -236,7 +215,9 @@ TEST(ReportFileRaces, ARunDelayedAtItsLockNeverDeletesTheFileAnotherRunHolds) {
     writeFile(report, "an old report\r\n");
     Outcome delayed;
     std::thread first([&] {
-      delayed = runQuernIn(dir.path(), {.typed = "5\n3\n", .wrapper = delayedAtItsLock()});
+      delayed = runQuernIn(
+          dir.path(), {.typed = "5\n3\n",
+                       .wrapper = testing_strace::delaying("flock:delay_enter=500000:when=1")});
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     RunningQuern second(dir.path(), {});

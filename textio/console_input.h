@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "os/os.h"
 #include "textio/line_reader.h"
-#include "textio/os/os.h"
 #include "textio/status.h"
 
 namespace quern {

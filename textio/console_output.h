@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "textio/os/os.h"
+#include "os/os.h"
 #include "textio/record_writer.h"
 
 namespace quern {

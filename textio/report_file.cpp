@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace quern {
 namespace {
@@ -73,8 +74,7 @@ Status ReportFile::writeOut() {
 Status ReportFile::close() {
   if (!file_.valid()) return Status();
   Status first = cut_ ? writeOut() : cutToZero();
-  const OsResult closed = os_.close(file_);
-  file_ = FileHandle();
+  const OsResult closed = os_.close(std::move(file_));
   if (first.ok() && !closed.ok()) first = failure(ErrorNumber::CannotClose);
   return first;
 }

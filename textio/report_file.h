@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/os/os.h"
+#include "os/os.h"
 #include "textio/record_writer.h"
 
 namespace quern {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "os/os.h"
 #include "textio/console_input.h"
 #include "textio/console_output.h"
-#include "textio/os/os.h"
 #include "textio/record_writer.h"
 #include "textio/report_file.h"
 

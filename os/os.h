@@ -3,14 +3,16 @@
 // What the program asks of the operating system, and what every platform promises. Each
 // platform's file beside this one (posix_os.cpp, windows_os.cpp, web_os.cpp for a web page)
 // keeps these promises in the same steps under the same names, the replacing open's steps
-// shared (replacing_open.h), and one suite of tests (os_contract_test.cpp) holds each of them
-// to every promise written here. Tests wrap the layer to inject one fault
-// (testing/failing_os.h) or replace it (testing/fake_os.h).
+// shared (replacing_open.h), the C library's file calls shared by the POSIX systems and the page
+// (c_files.h), and one suite of tests (os_contract_test.cpp) holds each of them to every promise
+// written here. Tests wrap the layer to inject one fault (testing/failing_os.h) or replace it
+// (testing/fake_os.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quern {
@@ -19,13 +21,13 @@ namespace quern {
 enum class Stream { Input, Output };
 
 // Why a call failed, in the program's terms: only the kinds that a caller acts on. Each platform
-// maps its own codes to these in one function of its own file.
+// maps its own codes to these in one function of its own.
 enum class OsError {
   None,
   InUse,     // another program holds the file
   NotFound,  // nothing usable at the name: absent, or not a regular file where one is wanted
   Refused,   // no permission, a read-only medium, a directory in the way, a name that keeps
-             // changing under the run
+             // changing under the run, a file that may not be read now
   Other,
 };
 
@@ -39,23 +41,38 @@ struct OsResult {
   bool ok() const { return error == OsError::None; }
 };
 
-// An open file. Only the platform layer that made it knows what the token stands for.
+class Os;
+
+// An open file, owned: whatever path the program takes, the file is closed once, by the layer's
+// close (which reports how that went) or, quietly, when the handle goes. Only the layer that made
+// it knows what its token stands for.
 class FileHandle {
  public:
   FileHandle() = default;
-  explicit FileHandle(std::intptr_t token) : token_(token) {}
+  FileHandle(Os& owner, std::intptr_t token) : owner_(&owner), token_(token) {}
+  FileHandle(FileHandle&& other) noexcept
+      : owner_(other.owner_), token_(std::exchange(other.token_, kNone)) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { closeQuietly(); }
 
   bool valid() const { return token_ != kNone; }
   std::intptr_t token() const { return token_; }
 
  private:
+  friend class Os;
   static constexpr std::intptr_t kNone = -1;
+
+  void closeQuietly();
+
+  Os* owner_ = nullptr;
   std::intptr_t token_ = kNone;
 };
 
 // Promises of every implementation:
 // - A call interrupted by a signal is resumed; a stream left non-blocking by whoever started the
-//   program is waited for. Neither is ever a failure.
+//   program is waited for. Neither is ever a failure. A file is never waited for (readFile).
 // - Bytes pass unchanged: no line ends or code pages are translated, on streams or files.
 // - A file the layer opens is never one of the standard streams, even when one was closed.
 class Os {
@@ -79,7 +96,7 @@ class Os {
   // taken as given, relative to the current directory.
   // - Nothing there: the file is created.
   // - A regular file another program holds (a lock of any kind, a lease, an open without
-  //   sharing): InUse, and nothing is deleted or written.
+  //   sharing): InUse; nothing is deleted or written, and the hold is not broken.
   // - A regular file, or a symbolic link: deleted (a link itself, never what it leads to) and
   //   the file created anew.
   // - A regular file that cannot be deleted: opened and kept, to be emptied before its first
@@ -92,31 +109,58 @@ class Os {
   // 1. A file is written only when this run created it (exclusively, never through a link) or
   //    kept it (5), holds it, and has found after taking the hold that the name leads to it and
   //    no other name does.
-  // 2. A name is deleted only while this run holds the very file the name leads to, found so
-  //    after the hold was taken. Every run holds before it deletes, so runs never delete each
-  //    other's files, and a file another program holds is never deleted.
-  // 3. A link is deleted only while the name leads to that very link (where the platform cannot
-  //    hold a link, just before the deletion); the link goes, never what it leads to.
-  // 4. When the name leads elsewhere than what was opened, nothing is deleted or written: the
-  //    run starts over, and gives up with Refused after a few tries.
+  // 2. A name is deleted only if, at the moment it goes, it leads to the file (or the link) this
+  //    run holds, found so after the hold was taken. Every run holds before it deletes, so runs
+  //    never delete each other's files, and a file another program holds is never deleted.
+  //    - POSIX systems have no call that deletes a name only while it leads to a given file. The
+  //      name is moved to a private name in its own folder, by a rename that replaces nothing;
+  //      what was moved is deleted there if it is the file held, and otherwise moved back, and
+  //      the run starts over (4). A file system that cannot rename so counts as one where the
+  //      name cannot be deleted (5).
+  //    - On Windows the deletion is asked of the handle that holds the file, never of the name,
+  //      and takes effect when that handle closes: the name cannot lead to another file
+  //      meanwhile, since the file, opened without sharing, can be neither renamed nor deleted
+  //      by others.
+  //    - A page runs one program alone: nothing comes between its look at the name and the
+  //      deletion.
+  // 3. A hold is never broken: on POSIX systems the locks and leases the system lists
+  //    (/proc/locks) are read before anything at the name, or a file to read, is opened for
+  //    reading or writing, and a file another program holds so is never opened: no holder of a
+  //    lease is told to give it up.
+  // 4. When the name leads elsewhere than what was opened, before or after the hold, nothing is
+  //    written and what is there now stays: the run starts over, and gives up with Refused after
+  //    a few tries; never InUse, since what changed the name may hold nothing.
   // 5. A regular file that cannot be deleted is kept only when this user may write it and no
   //    other name leads to it.
   // 6. What this user can neither open nor hold is never deleted: who holds it cannot be known.
+  // What these leave open, on POSIX systems alone:
+  // - A lease taken in the moment between the look at the list and the open is broken by the
+  //   open, as by any program's; so is one the system does not list to this run (none without
+  //   /proc, none of another PID namespace).
+  // - A program that renames a file onto the private name on purpose can have it deleted.
+  // - When what was moved aside must go back but the name was taken meanwhile, the two cannot
+  //   both have it. If the name leads to the same file again, the private name goes. Otherwise
+  //   one of the two that no other program holds is deleted, as anything at the name would be,
+  //   and the other has the name; if other programs hold both, the one moved aside has the name
+  //   back, and the other stays under the private name (unless it is let go within moments, as
+  //   a run that made it does once it finds the name elsewhere).
   virtual OsResult createHeldFile(const char* name, FileHandle* file) = 0;
   // Moves the position where the next writeFile goes.
-  virtual OsResult seek(FileHandle file, std::int64_t offset) = 0;
-  virtual OsResult writeFile(FileHandle file, std::span<const char> bytes) = 0;
+  virtual OsResult seek(const FileHandle& file, std::int64_t offset) = 0;
+  virtual OsResult writeFile(const FileHandle& file, std::span<const char> bytes) = 0;
   // Cuts the file to length zero and moves the position to its start.
-  virtual OsResult truncate(FileHandle file) = 0;
-  // Closes the handle even when it reports a failure.
+  virtual OsResult truncate(const FileHandle& file) = 0;
+  // Closes the file and reports how that went; it is closed even when that is a failure.
   virtual OsResult close(FileHandle file) = 0;
 
   // Opens a regular file for reading; a symbolic link to one will do. NotFound, without opening
   // anything, when the name leads to no regular file (a directory, a device, a FIFO); Refused
-  // when it may not be read now (no permission, or another program holds it).
+  // when it may not be read now (no permission, or another program holds it in a way a reader
+  // would disturb).
   virtual OsResult openRegularFile(const char* name, FileHandle* file) = 0;
-  // As read: count 0 is the end of the file.
-  virtual OsResult readFile(FileHandle file, std::span<char> into) = 0;
+  // As read: count 0 is the end of the file. A read that would wait (a file the system fills as
+  // it goes, such as its kernel log) is Refused at once: nothing waits for a file.
+  virtual OsResult readFile(const FileHandle& file, std::span<char> into) = 0;
 
   // The directories of the search path PATH, in order, as this platform's command search reads
   // it: separated by ':' on POSIX systems; on Windows by ';', with double quotes removed (a
@@ -127,7 +171,29 @@ class Os {
   virtual std::string programDirectory() = 0;
   // What joins a directory and a name in it.
   virtual char directorySeparator() const = 0;
+
+ protected:
+  // For close: the token of the file to close, which the handle gives up.
+  static std::intptr_t takeToken(FileHandle& file) {
+    return std::exchange(file.token_, FileHandle::kNone);
+  }
 };
+
+inline void FileHandle::closeQuietly() {
+  if (!valid() || owner_ == nullptr) return;
+  FileHandle last(std::move(*this));
+  Os* owner = std::exchange(last.owner_, nullptr);  // so that it never closes itself again
+  (void)owner->close(std::move(last));
+}
+
+inline FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    closeQuietly();
+    owner_ = other.owner_;
+    token_ = std::exchange(other.token_, kNone);
+  }
+  return *this;
+}
 
 // The operating system the program runs on; the build picks its file.
 Os& systemOs();

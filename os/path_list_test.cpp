@@ -1,4 +1,4 @@
-#include "textio/os/path_list.h"
+#include "os/path_list.h"
 
 #include <string>
 #include <vector>

@@ -3,19 +3,29 @@
 // program and wide characters at the system's door.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
 
-#include "textio/os/os.h"
-#include "textio/os/path_list.h"
-#include "textio/os/replacing_open.h"
+#include "os/os.h"
+#include "os/path_list.h"
+#include "os/replacing_open.h"
 
 namespace quern {
 namespace {
 
-using replacing::Call;
+using replacing::Deleted;
+using replacing::Deletion;
+
+// What a failed call was doing: one native code means different things to different calls.
+enum class Call {
+  Open,      // opening the report's name
+  OpenRead,  // opening a file to read it
+  Transfer,  // reading, writing, positioning, cutting, closing, deleting
+};
 
 // What one ReadFile or WriteFile call may move.
 constexpr std::size_t kMaxTransfer = 1U << 30U;
@@ -62,21 +72,58 @@ bool usable(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
+// An open handle, owned: closed when it goes, unless given up to the program's FileHandle.
+class Owned {
+ public:
+  Owned() = default;
+  explicit Owned(HANDLE handle) : handle_(handle) {}
+  Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+  Owned& operator=(Owned&& other) noexcept {
+    if (this != &other) {
+      closeQuietly();
+      handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+    }
+    return *this;
+  }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  ~Owned() { closeQuietly(); }
+
+  bool open() const { return usable(handle_); }
+  HANDLE get() const { return handle_; }
+  HANDLE giveUp() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+
+ private:
+  // A failed close changes nothing for a file the program no longer uses.
+  void closeQuietly() {
+    if (usable(handle_)) (void)::CloseHandle(handle_);
+  }
+
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// A handle, or the error of the call that gave none, asked at once.
+struct OpenedNow {
+  Owned handle;
+  DWORD error = ERROR_SUCCESS;
+};
+
+OpenedNow openedNow(HANDLE handle) {
+  if (usable(handle)) return {Owned(handle), ERROR_SUCCESS};
+  return {Owned(), ::GetLastError()};
+}
+
 HANDLE handleOf(Stream stream) {
   return ::GetStdHandle(stream == Stream::Input ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE);
 }
 
-HANDLE handleOf(FileHandle file) {
+HANDLE handleOf(const FileHandle& file) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the token is the handle, made by this file
   return reinterpret_cast<HANDLE>(file.token());
 }
 
-FileHandle tokenOf(HANDLE handle) {
-  return FileHandle(reinterpret_cast<std::intptr_t>(handle));
-}
-
-void closeQuietly(HANDLE handle) {
-  if (usable(handle)) (void)::CloseHandle(handle);
+FileHandle fileOf(Owned handle) {
+  return FileHandle(systemOs(), reinterpret_cast<std::intptr_t>(handle.giveUp()));
 }
 
 // The name in the system's wide characters; false for bytes that are not UTF-8.
@@ -141,10 +188,10 @@ OsResult seekTo(HANDLE handle, std::int64_t offset) {
 
 // Opens the name itself without sharing, never what a symbolic link or junction there leads
 // to: while the handle is open no other program may open or delete what it opened.
-HANDLE openName(const std::wstring& name, DWORD access, DWORD disposition) {
-  return ::CreateFileW(
+OpenedNow openName(const std::wstring& name, DWORD access, DWORD disposition) {
+  return openedNow(::CreateFileW(
       name.c_str(), access, 0, nullptr, disposition,
-      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 BY_HANDLE_FILE_INFORMATION infoOf(HANDLE handle) {
@@ -201,13 +248,12 @@ std::wstring finalPathOfName(const std::wstring& name, DWORD* volume) {
   const std::size_t slash = full.find_last_of(L'\\');
   if (slash == std::wstring::npos) return {};
   std::wstring folderName = full.substr(0, slash + 1);  // a drive's root keeps its backslash
-  const HANDLE folder = ::CreateFileW(folderName.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (!usable(folder)) return {};
-  std::wstring path = finalPathOf(folder);
-  *volume = infoOf(folder).dwVolumeSerialNumber;
-  closeQuietly(folder);
+  const Owned folder(::CreateFileW(folderName.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder.open()) return {};
+  std::wstring path = finalPathOf(folder.get());
+  *volume = infoOf(folder.get()).dwVolumeSerialNumber;
   if (path.empty()) return {};
   if (path.back() != L'\\') path += L'\\';
   return path + full.substr(slash + 1);
@@ -215,68 +261,74 @@ std::wstring finalPathOfName(const std::wstring& name, DWORD* volume) {
 
 // The calls the replacing open is made of, as replacing_open.h describes them.
 struct Calls {
-  using Handle = HANDLE;
+  using Handle = Owned;
   using Name = std::wstring;
+  using Opened = replacing::Opened<Owned>;
 
-  static HANDLE none() { return INVALID_HANDLE_VALUE; }
-  static bool usable(HANDLE handle) { return quern::usable(handle); }
-  static void release(HANDLE handle) { closeQuietly(handle); }
-  static OsResult failedNow(Call call) { return failed(::GetLastError(), call); }
-
-  static HANDLE createNew(const std::wstring& name) {
-    return openName(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+  static Opened createNew(const std::wstring& name) {
+    OpenedNow created = openName(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    if (!created.handle.open()) {
+      return Opened(
+          failed(created.error, Call::Open),
+          /*taken=*/created.error == ERROR_FILE_EXISTS || created.error == ERROR_ALREADY_EXISTS);
+    }
+    return Opened(std::move(created.handle));
   }
 
-  static bool nameTaken() {
-    const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-  }
-
-  // To delete and write, else to delete, else to write.
-  static HANDLE openExisting(const std::wstring& name, bool* writable) {
+  // To delete and write, else to delete, else to write. Opened without sharing, what was found
+  // at the name is held from that moment: another program's open without sharing meets this one
+  // (InUse), and nothing else holds a file on Windows.
+  static Opened holdWhatIsThere(const std::wstring& name) {
     constexpr DWORD kWrite = GENERIC_READ | GENERIC_WRITE;
+    DWORD error = ERROR_ACCESS_DENIED;
     for (const DWORD access :
          {DWORD{DELETE | kWrite}, DWORD{DELETE | FILE_READ_ATTRIBUTES}, kWrite}) {
-      *writable = (access & GENERIC_WRITE) != 0;
-      const HANDLE handle = openName(name, access, OPEN_EXISTING);
-      if (quern::usable(handle) || ::GetLastError() != ERROR_ACCESS_DENIED) return handle;
+      OpenedNow opened = openName(name, access, OPEN_EXISTING);
+      if (opened.handle.open()) {
+        return Opened(std::move(opened.handle), /*mayWrite=*/(access & GENERIC_WRITE) != 0);
+      }
+      error = opened.error;
+      if (error != ERROR_ACCESS_DENIED) break;
     }
-    return INVALID_HANDLE_VALUE;
+    return Opened(failed(error, Call::Open));
   }
 
-  // Opened without sharing, what was found at the name has been held since it was opened.
-  static OsResult holdExisting(HANDLE /*handle*/) { return {}; }
-  static OsResult holdExclusive(HANDLE /*handle*/) { return {}; }
+  // Opened without sharing, a file this run created or kept has been held since it was opened.
+  static OsResult holdExclusive(const Owned& /*handle*/) { return {}; }
 
   // The whole path is compared as Windows compares names, so a link the system does not mark
   // (wine's view of a POSIX link) is seen through.
-  static bool nameLeadsTo(HANDLE handle, const std::wstring& name, bool onlyName) {
-    const BY_HANDLE_FILE_INFORMATION info = infoOf(handle);
-    if (onlyName && (!diskFile(handle, info) || info.nNumberOfLinks != 1)) return false;
+  static bool nameLeadsTo(const Owned& handle, const std::wstring& name, bool onlyName) {
+    const BY_HANDLE_FILE_INFORMATION info = infoOf(handle.get());
+    if (onlyName && (!diskFile(handle.get(), info) || info.nNumberOfLinks != 1)) return false;
     DWORD volume = 0;
     const std::wstring atName = finalPathOfName(name, &volume);
-    const std::wstring own = finalPathOf(handle);
+    const std::wstring own = finalPathOf(handle.get());
     if (atName.empty() || own.empty() || volume != info.dwVolumeSerialNumber) return false;
     return ::CompareStringOrdinal(own.data(), static_cast<int>(own.size()), atName.data(),
                                   static_cast<int>(atName.size()), TRUE) == CSTR_EQUAL;
   }
 
-  static bool isDirectory(HANDLE handle) {
-    return (infoOf(handle).dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !isLink(handle);
+  static bool isDirectory(const Owned& handle) {
+    return (infoOf(handle.get()).dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           !isLink(handle.get());
   }
 
-  // The name goes when the handle closes. (The immediate, POSIX-style deletion of newer
-  // Windows is not used: wine's server fails under several at once.)
-  static OsResult deleteName(HANDLE handle, const std::wstring& /*name*/) {
+  // Asked of the handle that holds the file, never of the name: the file goes when the handle
+  // closes, and no other program can rename or delete it meanwhile (invariant 2). (The
+  // immediate, POSIX-style deletion of newer Windows is not used: wine's server fails under
+  // several at once.)
+  static Deleted deleteName(const Owned& handle, const std::wstring& /*name*/) {
     FILE_DISPOSITION_INFO atClose{};
     atClose.DeleteFile = TRUE;
-    if (::SetFileInformationByHandle(handle, FileDispositionInfo, &atClose, sizeof atClose) == 0) {
-      return failed(::GetLastError(), Call::Transfer);
+    if (::SetFileInformationByHandle(handle.get(), FileDispositionInfo, &atClose, sizeof atClose) ==
+        0) {
+      return {Deletion::Failed, failed(::GetLastError(), Call::Transfer)};
     }
     return {};
   }
 
-  static FileHandle tokenOf(HANDLE handle) { return quern::tokenOf(handle); }
+  static FileHandle fileOf(Owned handle) { return quern::fileOf(std::move(handle)); }
 };
 
 class WindowsOs final : public Os {
@@ -314,22 +366,25 @@ class WindowsOs final : public Os {
     return replacing::createHeldFile<Calls>(wide, file);
   }
 
-  OsResult seek(FileHandle file, std::int64_t offset) override {
+  OsResult seek(const FileHandle& file, std::int64_t offset) override {
     return seekTo(handleOf(file), offset);
   }
 
-  OsResult writeFile(FileHandle file, std::span<const char> bytes) override {
+  OsResult writeFile(const FileHandle& file, std::span<const char> bytes) override {
     return writeAll(handleOf(file), bytes);
   }
 
-  OsResult truncate(FileHandle file) override {
+  OsResult truncate(const FileHandle& file) override {
     if (const OsResult moved = seekTo(handleOf(file), 0); !moved.ok()) return moved;
     if (::SetEndOfFile(handleOf(file)) == 0) return failed(::GetLastError(), Call::Transfer);
     return {};
   }
 
   OsResult close(FileHandle file) override {
-    if (::CloseHandle(handleOf(file)) == 0) return failed(::GetLastError(), Call::Transfer);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the token is the handle, made by this file
+    if (::CloseHandle(reinterpret_cast<HANDLE>(takeToken(file))) == 0) {
+      return failed(::GetLastError(), Call::Transfer);
+    }
     return {};
   }
 
@@ -343,19 +398,18 @@ class WindowsOs final : public Os {
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
       return failedAs(OsError::NotFound);
     }
-    const HANDLE opened =
-        ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!usable(opened)) return failed(::GetLastError(), Call::OpenRead);
-    if (!diskFile(opened, infoOf(opened))) {
-      closeQuietly(opened);
+    OpenedNow opened =
+        openedNow(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!opened.handle.open()) return failed(opened.error, Call::OpenRead);
+    if (!diskFile(opened.handle.get(), infoOf(opened.handle.get()))) {
       return failedAs(OsError::Other);
     }
-    *file = tokenOf(opened);
+    *file = fileOf(std::move(opened.handle));
     return {};
   }
 
-  OsResult readFile(FileHandle file, std::span<char> into) override {
+  OsResult readFile(const FileHandle& file, std::span<char> into) override {
     return readSome(handleOf(file), into);
   }
 

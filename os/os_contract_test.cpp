@@ -1,0 +1,538 @@
+// What every platform's layer promises in os.h, against the real system: the same suite runs on
+// POSIX systems, as a Windows program under wine, and built for a page (run in node). What a
+// platform cannot show a test (a link that wine cannot make, another process beside a page, a
+// lease where there are none, strace where it is missing or may not trace) is skipped with the
+// reason. Every race is bounded in time.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "os/os.h"
+#include "testing/child_process.h"
+#include "testing/file_helpers.h"
+
+namespace quern {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+using testing_files::readFile;
+using testing_files::ScratchDir;
+using testing_files::writeFile;
+using testing_process::ChildProcess;
+using testing_process::delayingWrapper;
+using testing_process::LeaseHolder;
+using testing_process::othersCanRun;
+using namespace std::chrono_literals;
+
+// Why a test of another process cannot run in a page, and need not.
+constexpr const char* kAlone =
+    "a page runs one program alone: no other process can hold, read or change its files";
+constexpr const char* kNoStrace = "strace is missing or may not trace here";
+
+// A delayed probe has reached its delay (1.5 s) well before this, well before the delay ends.
+constexpr auto kUntilDelayed = 600ms;
+
+// The names in a directory, in order.
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs each until the time is up, with at least one run.
+template <typename Each>
+void forAWhile(std::chrono::milliseconds time, Each each) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  do {
+    each();
+  } while (std::chrono::steady_clock::now() < end);
+}
+
+// Another program at work beside the runs, on a thread of its own: its turn over and over, until
+// it is stopped, counting the turns that did what they meant to.
+class Meddler {
+ public:
+  explicit Meddler(std::function<bool()> turn)
+      : thread_([this, turn = std::move(turn)] {
+          while (!stopped_) {
+            if (turn()) ++turns_;
+          }
+        }) {}
+  ~Meddler() { (void)stop(); }
+  Meddler(const Meddler&) = delete;
+  Meddler& operator=(const Meddler&) = delete;
+
+  int turns() const { return turns_; }
+  int stop() {
+    stopped_ = true;
+    if (thread_.joinable()) thread_.join();
+    return turns_;
+  }
+
+ private:
+  std::atomic<bool> stopped_ = false;
+  std::atomic<int> turns_ = 0;
+  std::thread thread_;  // last, so that it starts once the rest is there
+};
+
+std::span<const char> bytesOf(std::string_view text) {
+  return {text.data(), text.size()};
+}
+
+// Makes a symbolic link, or says why the test cannot.
+bool madeLink(const fs::path& target, const fs::path& link, std::string* why) {
+  std::error_code cannot;
+  fs::create_symlink(target, link, cannot);
+  // wine answers that it made the link, and makes nothing.
+  if (!cannot && fs::is_symlink(link)) return true;
+  *why = cannot ? cannot.message() : "the system made no link";
+  return false;
+}
+
+class ReplacingOpen : public testing::Test {
+ protected:
+  // Opens the report's name and writes the text into the held file.
+  OsResult replaceWith(std::string_view text) {
+    const OsResult opened = os.createHeldFile(name.c_str(), &file);
+    if (!opened.ok()) return opened;
+    return os.writeFile(file, bytesOf(text));
+  }
+  OsResult closeFile() { return os.close(std::move(file)); }
+  // Replaces the name and lets the file go at once, as a run that ends does: why it could not.
+  OsError runOnce() {
+    const OsResult opened = replaceWith("ours");
+    if (opened.ok()) {
+      EXPECT_TRUE(closeFile().ok());
+    }
+    return opened.error;
+  }
+  void TearDown() override {
+    if (file.valid()) {
+      EXPECT_TRUE(closeFile().ok());
+    }
+  }
+
+  Os& os = systemOs();
+  ScratchDir dir;
+  fs::path path = dir.path() / "Quernlog.txt";
+  std::string name = path.string();
+  FileHandle file;
+};
+
+TEST_F(ReplacingOpen, CreatesAnEmptyFileThatOnlyThisRunHolds) {
+  ASSERT_TRUE(os.createHeldFile(name.c_str(), &file).ok());
+  EXPECT_TRUE(fs::is_regular_file(path));
+  EXPECT_EQ(fs::file_size(path), 0U);
+
+  FileHandle second;
+  const OsResult again = os.createHeldFile(name.c_str(), &second);
+  EXPECT_EQ(again.error, OsError::InUse);
+  EXPECT_FALSE(second.valid());
+  ASSERT_TRUE(os.writeFile(file, bytesOf("mine")).ok());
+  ASSERT_TRUE(closeFile().ok());
+  EXPECT_EQ(readFile(path), "mine");
+}
+
+TEST_F(ReplacingOpen, ReplacesARegularFileAndNeverWritesIntoIt) {
+  writeFile(path, "old report");
+  // A second name keeps the old file in sight: it must keep its bytes.
+  std::error_code cannot;
+  fs::create_hard_link(path, dir.path() / "kept.txt", cannot);
+  ASSERT_TRUE(replaceWith("new").ok());
+  ASSERT_TRUE(closeFile().ok());
+  EXPECT_EQ(readFile(path), "new");
+  if (!cannot) {
+    EXPECT_EQ(readFile(dir.path() / "kept.txt"), "old report");
+  }
+}
+
+TEST_F(ReplacingOpen, ReplacesASymbolicLinkAndLeavesWhatItLeadsTo) {
+  const fs::path target = dir.path() / "precious.txt";
+  writeFile(target, "precious");
+  std::string why;
+  if (!madeLink(target, path, &why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(replaceWith("new").ok());
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(readFile(target), "precious");
+}
+
+TEST_F(ReplacingOpen, LeavesADirectoryAtTheNameAndIsRefused) {
+  fs::create_directory(path);  // empty: the easiest kind to delete by mistake
+  EXPECT_EQ(replaceWith("new").error, OsError::Refused);
+  EXPECT_FALSE(file.valid());
+  EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(ReplacingOpen, AMissingFolderIsNotFound) {
+  name = (dir.path() / "missing" / "Quernlog.txt").string();
+  EXPECT_EQ(replaceWith("new").error, OsError::NotFound);
+  EXPECT_FALSE(file.valid());
+}
+
+TEST_F(ReplacingOpen, AFileAnotherProcessHoldsIsInUseAndStaysAsItWas) {
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  ChildProcess holder({"hold", name});
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.readLine(), "held\n");
+
+  EXPECT_EQ(replaceWith("new").error, OsError::InUse);
+  EXPECT_FALSE(file.valid());
+
+  holder.endInput();
+  EXPECT_EQ(holder.wait(), 0);
+  EXPECT_EQ(readFile(path), "held by the probe\n");  // the holder's file, whole
+  ASSERT_TRUE(replaceWith("new").ok());              // and once let go, it is replaced
+}
+
+TEST_F(ReplacingOpen, AnotherProcessFindsTheFileHeld) {
+  ASSERT_TRUE(replaceWith("mine").ok());
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  ChildProcess other({"hold", name});
+  ASSERT_TRUE(other.started());
+  EXPECT_EQ(other.readLine(), "in use\n");
+  EXPECT_EQ(other.wait(), 1);
+  ASSERT_TRUE(closeFile().ok());
+  EXPECT_EQ(readFile(path), "mine");
+}
+
+TEST_F(ReplacingOpen, ANameSwappedUnderItNeverLeadsItIntoAnotherFile) {
+  // Another process keeps moving a second name of a precious file onto the report's name: each
+  // open may be refused or see its own file replaced, but never writes or keeps the precious one.
+  const fs::path precious = dir.path() / "precious.txt";
+  const fs::path planted = dir.path() / "planted";
+  writeFile(precious, "precious");
+  std::error_code cannot;
+  fs::create_hard_link(precious, planted, cannot);
+  if (cannot) GTEST_SKIP() << "no second name can be made: " << cannot.message();
+  fs::remove(planted);
+
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  Meddler swapper([&] {
+    std::error_code ignored;
+    fs::create_hard_link(precious, planted, ignored);
+    fs::rename(planted, path, ignored);
+    const bool swapped = !ignored;
+    fs::remove(planted, ignored);
+    return swapped;
+  });
+  // Enough runs that many of them meet a swap; the thread may start late.
+  for (int run = 0; run < 200 || (swapper.turns() < 100 && run < 100000); ++run) {
+    const OsError error = runOnce();
+    EXPECT_TRUE(error == OsError::None || error == OsError::InUse || error == OsError::Refused)
+        << static_cast<int>(error);
+  }
+  EXPECT_GT(swapper.stop(), 0);
+  EXPECT_EQ(readFile(precious), "precious");
+}
+
+TEST_F(ReplacingOpen, ANameChangingUnderItIsStartedOverNeverInUse) {
+  // Another process keeps putting new things at the name, links where it can make them (they
+  // come fastest) and plain files elsewhere, and holds nothing: a run may end Refused when the
+  // name keeps changing, but never InUse.
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  if (os.directorySeparator() != '/') {
+    GTEST_SKIP() << "on Windows a rename opens what it moves, which holds it for that moment";
+  }
+  const fs::path made = dir.path() / "made";
+  std::string why;
+  const bool links = madeLink("elsewhere", made, &why);
+  Meddler swapper([&] {
+    std::error_code ignored;
+    if (links) {
+      fs::create_symlink("elsewhere", made, ignored);
+    } else {
+      writeFile(made, "plain");
+    }
+    fs::rename(made, path, ignored);
+    return !ignored;
+  });
+  forAWhile(1500ms, [&] {
+    const OsError error = runOnce();
+    EXPECT_TRUE(error == OsError::None || error == OsError::Refused) << static_cast<int>(error);
+  });
+  EXPECT_GT(swapper.stop(), 0);
+}
+
+TEST_F(ReplacingOpen, ANameReplacedJustAfterTheHoldIsStartedOver) {
+  // The probe creates its file, takes its hold and is delayed right after it; meanwhile another
+  // program, holding nothing, puts a plain file at the name. The probe finds the name leading
+  // elsewhere, starts over, and replaces the plain file.
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  const std::vector<std::string> delayed = delayingWrapper("flock:delay_exit=1500000:when=1");
+  if (delayed.empty()) GTEST_SKIP() << kNoStrace;
+  ChildProcess probe({"hold", name}, delayed);
+  ASSERT_TRUE(probe.started());
+  std::this_thread::sleep_for(kUntilDelayed);
+  const fs::path plain = dir.path() / "plain";
+  writeFile(plain, "plain");
+  fs::rename(plain, path);
+  EXPECT_EQ(probe.readLine(), "held\n");
+  EXPECT_EQ(readFile(path), "held by the probe\n");
+}
+
+TEST_F(ReplacingOpen, AHeldFileMovedOntoTheNameWhileItIsDeletedKeepsIt) {
+  // The probe holds the old report at the name and is delayed as it deletes it; meanwhile another
+  // program moves a file it holds onto the name. That file keeps the name, whole, and the probe,
+  // starting over, finds it held.
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  const std::vector<std::string> delayed =
+      delayingWrapper("unlink,unlinkat,rename,renameat,renameat2:delay_enter=1500000:when=1");
+  if (delayed.empty()) GTEST_SKIP() << kNoStrace;
+  writeFile(path, "an old report");
+  ChildProcess probe({"hold", name}, delayed);
+  ASSERT_TRUE(probe.started());
+  std::this_thread::sleep_for(kUntilDelayed);
+  const fs::path held = dir.path() / "held.txt";
+  ASSERT_TRUE(os.createHeldFile(held.string().c_str(), &file).ok());
+  ASSERT_TRUE(os.writeFile(file, bytesOf("held elsewhere")).ok());
+  fs::rename(held, path);
+  EXPECT_EQ(probe.readLine(), "in use\n");
+  EXPECT_EQ(readFile(path), "held elsewhere");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"Quernlog.txt"});
+}
+
+TEST_F(ReplacingOpen, AFileHeldElsewhereAndMovedOntoTheNameIsNeverDeleted) {
+  // Another process holds a file with a second name, which tells whether the first is deleted,
+  // and keeps moving things onto the name: by turns a link, which it cannot hold, and that file.
+  // The file keeps its name until that process replaces it itself, and nothing is left under a
+  // name of the run's own.
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  const fs::path link = dir.path() / "link";
+  std::string why;
+  if (!madeLink("elsewhere", link, &why)) GTEST_SKIP() << why;
+  const fs::path second = dir.path() / "second";
+  FileHandle held;
+  ASSERT_TRUE(os.createHeldFile(second.string().c_str(), &held).ok());
+  const fs::path side = dir.path() / "held";
+  std::error_code cannot;
+  fs::create_hard_link(second, side, cannot);
+  if (!cannot) fs::rename(side, path, cannot);
+  if (cannot) GTEST_SKIP() << "a held file cannot be given a name here: " << cannot.message();
+
+  std::atomic<int> deleted = 0;
+  bool placed = true;  // the swapper's own: whether the file is at the name, or aside for a moment
+  Meddler swapper([&] {
+    std::error_code ignored;
+    if (placed && fs::hard_link_count(second, ignored) < 2) ++deleted;
+    fs::create_symlink("elsewhere", link, ignored);
+    fs::rename(link, path, ignored);
+    fs::create_hard_link(second, side, ignored);
+    if (!ignored) fs::rename(side, path, ignored);
+    placed = !ignored;
+    std::this_thread::yield();
+    return placed;
+  });
+  forAWhile(1500ms, [&] {
+    const OsError error = runOnce();
+    EXPECT_TRUE(error == OsError::None || error == OsError::InUse || error == OsError::Refused)
+        << static_cast<int>(error);
+  });
+  EXPECT_GT(swapper.stop(), 0);
+  EXPECT_EQ(deleted, 0);
+  EXPECT_TRUE(os.close(std::move(held)).ok());
+  fs::remove(second);
+  fs::remove(side);
+  for (const std::string& left : namesIn(dir.path())) {
+    EXPECT_TRUE(left == "Quernlog.txt" || left == "link") << left;
+  }
+}
+
+struct LeaseCase {
+  const char* name;
+  fs::perms mode;
+};
+
+const LeaseCase kLeases[] = {
+    {"a file its holder may write", fs::perms::owner_read | fs::perms::owner_write |
+                                        fs::perms::group_read | fs::perms::others_read},
+    {"a file no one may write",
+     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+};
+
+TEST_F(ReplacingOpen, ALeasedFileIsInUseAndItsHolderKeepsItsLease) {
+  // A read lease is broken by any open for writing, and a read-only file can be opened to read
+  // without meeting it: the run must find it without opening it at all.
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  for (const LeaseCase& c : kLeases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path, "leased");
+    fs::permissions(path, c.mode);
+    LeaseHolder holder(name);
+    if (!holder.taken()) GTEST_SKIP() << "no lease can be taken here";
+    EXPECT_EQ(replaceWith("ours").error, OsError::InUse);
+    EXPECT_FALSE(file.valid());
+    EXPECT_TRUE(holder.kept());
+    EXPECT_EQ(readFile(path), "leased");
+    fs::permissions(path, fs::perms::owner_all);
+  }
+}
+
+TEST_F(ReplacingOpen, SeekPlacesTheNextWriteAndTruncateStartsOver) {
+  ASSERT_TRUE(replaceWith("abcdef").ok());
+  ASSERT_TRUE(os.seek(file, 2).ok());
+  ASSERT_TRUE(os.writeFile(file, bytesOf("ZZ")).ok());
+  ASSERT_TRUE(os.truncate(file).ok());
+  // The position is back at the start: no gap of zero bytes before the next write.
+  ASSERT_TRUE(os.writeFile(file, bytesOf("xy")).ok());
+  ASSERT_TRUE(closeFile().ok());
+  EXPECT_EQ(readFile(path), "xy");
+}
+
+TEST_F(ReplacingOpen, BytesReachTheFileUnchanged) {
+  const std::string bytes = "line\r\nlone LF\nlone CR\r\x1a\0\xff end"s;
+  ASSERT_TRUE(replaceWith(bytes).ok());
+  ASSERT_TRUE(closeFile().ok());
+  EXPECT_EQ(readFile(path), bytes);
+}
+
+// Opening a file to read, as the error texts are looked for.
+class ReadingOpen : public testing::Test {
+ protected:
+  // What opening the name gives, and the file's bytes when it opened.
+  OsResult open(const fs::path& at, std::string* content) {
+    FileHandle file;
+    const OsResult opened = os.openRegularFile(at.string().c_str(), &file);
+    if (!opened.ok()) return opened;
+    std::array<char, 64> buffer{};
+    for (;;) {
+      const OsResult got = os.readFile(file, buffer);
+      if (!got.ok() || got.count == 0) break;
+      content->append(buffer.data(), got.count);
+    }
+    EXPECT_TRUE(os.close(std::move(file)).ok());
+    return opened;
+  }
+
+  Os& os = systemOs();
+  ScratchDir dir;
+};
+
+TEST_F(ReadingOpen, ARegularFileIsReadWhole) {
+  writeFile(dir.path() / "texts", "QUERN\r\nTEXTS\n");
+  std::string content;
+  ASSERT_TRUE(open(dir.path() / "texts", &content).ok());
+  EXPECT_EQ(content, "QUERN\r\nTEXTS\n");
+}
+
+TEST_F(ReadingOpen, NothingRegularIsNotFound) {
+  fs::create_directory(dir.path() / "a directory");
+  for (const fs::path& at :
+       {dir.path() / "absent", dir.path() / "a directory", dir.path() / "absent" / "texts"}) {
+    SCOPED_TRACE(at.string());
+    std::string content;
+    EXPECT_EQ(open(at, &content).error, OsError::NotFound);
+  }
+}
+
+TEST_F(ReadingOpen, ALinkToARegularFileWillDo) {
+  writeFile(dir.path() / "texts", "words");
+  std::string why;
+  if (!madeLink(dir.path() / "texts", dir.path() / "link", &why)) GTEST_SKIP() << why;
+  std::string content;
+  ASSERT_TRUE(open(dir.path() / "link", &content).ok());
+  EXPECT_EQ(content, "words");
+}
+
+TEST_F(ReadingOpen, AFileAnotherProcessHoldsIsRefusedOrReadAsItIs) {
+  // A hold on POSIX systems does not stop a reader; on Windows it does.
+  const fs::path path = dir.path() / "texts";
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  ChildProcess holder({"hold", path.string()});
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.readLine(), "held\n");
+  std::string content;
+  const OsResult opened = open(path, &content);
+  if (opened.ok()) {
+    EXPECT_EQ(content, "held by the probe\n");
+  } else {
+    EXPECT_EQ(opened.error, OsError::Refused);
+  }
+}
+
+TEST_F(ReadingOpen, AFileWhoseReadWouldWaitIsRefusedAtOnce) {
+  // The kernel's log gives what it has, then waits for the kernel's next message; a file is never
+  // waited for. (The messages read are taken from the log's queue, as by any reader of it.)
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  if (os.directorySeparator() != '/') {
+    GTEST_SKIP() << "a Windows file on a disk never waits (under wine, Linux's own files may)";
+  }
+  constexpr const char* kKernelLog = "/proc/kmsg";
+  FileHandle file;
+  if (!os.openRegularFile(kKernelLog, &file).ok()) {
+    GTEST_SKIP() << "no file here whose read waits: " << kKernelLog << " is read by root alone";
+  }
+  struct Reading {
+    std::atomic<bool> stop = false;
+    std::atomic<bool> done = false;
+    OsResult last;
+  };
+  const auto reading = std::make_shared<Reading>();
+  std::thread reader([reading, held = std::move(file), &system = os] {
+    std::array<char, 4096> buffer{};
+    do {
+      reading->last = system.readFile(held, buffer);
+    } while (reading->last.ok() && reading->last.count > 0 && !reading->stop);
+    reading->done = true;
+  });
+  for (const auto end = std::chrono::steady_clock::now() + 5s;
+       !reading->done && std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(10ms);
+  }
+  reading->stop = true;
+  if (!reading->done) {
+    reader.detach();  // it waits for the kernel, and ends with the tests
+    FAIL() << "a read of " << kKernelLog << " waited";
+  }
+  reader.join();
+  EXPECT_EQ(reading->last.error, OsError::Refused);
+}
+
+TEST(ProgramDirectory, HoldsTheRunningProgram) {
+  if (!othersCanRun()) GTEST_SKIP() << "a page has no folder of its own";
+  const fs::path dir = systemOs().programDirectory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_TRUE(fs::is_regular_file(dir / "quern_tests") ||
+              fs::is_regular_file(dir / "quern_tests.exe"))
+      << dir;
+}
+
+TEST(Streams, BytesPassBothWaysUnchangedAndAPipeIsNoConsole) {
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  ChildProcess copier({"copy"});
+  ASSERT_TRUE(copier.started());
+  const std::string bytes = "5\r\n3\nlone CR\r\x1a after Ctrl+Z\0\xff\n"s;
+  ASSERT_TRUE(copier.send(bytes));
+  copier.endInput();  // the writer gone is the end of input
+  EXPECT_EQ(copier.readToEnd(), bytes + "not interactive\n");
+  EXPECT_EQ(copier.wait(), 0);
+}
+
+TEST(Streams, InputArrivesAsItIsWrittenAndIsNotWaitedFor) {
+  // A read delivers what is there; it does not wait for more to fill its buffer.
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  ChildProcess copier({"copy"});
+  ASSERT_TRUE(copier.started());
+  ASSERT_TRUE(copier.send("5\n"));
+  EXPECT_EQ(copier.readLine(), "5\n");
+  ASSERT_TRUE(copier.send("3\n"));
+  EXPECT_EQ(copier.readLine(), "3\n");
+}
+
+}  // namespace
+}  // namespace quern

@@ -1,0 +1,194 @@
+// The operating system in a web page: the only file that speaks to it. Its steps and names follow
+// posix_os.cpp and windows_os.cpp beside it. The standard streams are the page's console, which
+// its script (web/src/) keeps; files live in the page's own small file store, reached through the
+// C library's calls as on a POSIX system, written once for both (c_files.h). A page runs one
+// program at a time and no other program can reach its files, so a hold is never contested there
+// and nothing comes between a look at a name and what the run does with it.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "os/c_files.h"
+#include "os/os.h"
+#include "os/replacing_open.h"
+
+namespace quern {
+namespace {
+
+// The page's side of the standard streams (web/src/bridge.js): bytes written go to its console.
+// A read takes what the page has at once: a script's whole input, or a line already typed. Only
+// a read that must wait for a person gives way to the page until the line comes, so a script's
+// run never waits and may run to its end while a person's run waits for a line.
+// NOLINTBEGIN: the page's own script, called by name
+EM_JS(void, pageWrite, (const char* bytes, int count),
+      { Module.quernHost.write(HEAPU8.slice(bytes, bytes + count)); });
+EM_JS(int, pageInteractive, (), { return Module.quernHost.interactive() ? 1 : 0; });
+EM_JS(int, pageReadNow, (char* into, int most), {
+  const bytes = Module.quernHost.readNow(most);
+  if (!bytes) return -1;
+  HEAPU8.set(bytes, into);
+  return bytes.length;
+});
+EM_ASYNC_JS(int, pageReadLater, (char* into, int most), {
+  const bytes = await Module.quernHost.readLater(most);
+  HEAPU8.set(bytes, into);
+  return bytes.length;
+});
+// NOLINTEND
+
+using c_files::Call;
+using c_files::Descriptor;
+using c_files::failed;
+using c_files::failedAs;
+using replacing::Deleted;
+using replacing::Deletion;
+
+// What one call to the page may move.
+constexpr std::size_t kMaxTransfer = 1U << 20U;
+
+// The files this program holds, by device and number: a page has no other program, but the
+// one it has may ask twice.
+std::set<std::pair<dev_t, ino_t>>& heldFiles() {
+  static std::set<std::pair<dev_t, ino_t>> held;
+  return held;
+}
+
+std::pair<dev_t, ino_t> identityOf(int fd) {
+  const struct stat info = c_files::statOf(fd);
+  return {info.st_dev, info.st_ino};
+}
+
+// What the replacing open has in hand. The page's store cannot open a symbolic link as itself;
+// nothing else runs in a page, so the link found at the name stays the link there, and stands
+// for itself.
+struct Found {
+  Descriptor file;
+  bool linkAtName = false;
+};
+
+// The calls the replacing open is made of, as replacing_open.h describes them.
+struct Calls {
+  using Handle = Found;
+  using Name = const char*;
+  using Opened = replacing::Opened<Found>;
+
+  static Opened createNew(const char* name) {
+    c_files::Opened created = c_files::createExclusive(name);
+    if (!created.file.open()) {
+      return Opened(failed(created.error, Call::Open), /*taken=*/created.error == EEXIST);
+    }
+    return Opened(Found{std::move(created.file), false});
+  }
+
+  // Reading and writing, else reading. No other program shares the page's files: this one holds
+  // what it writes until it closes it.
+  static Opened holdWhatIsThere(const char* name) {
+    c_files::Opened opened = c_files::openFile(name, O_RDWR | O_NOFOLLOW);
+    const bool writable = opened.file.open();
+    if (opened.error == ELOOP) return Opened(Found{Descriptor(), true});
+    if (opened.error == EACCES) opened = c_files::openFile(name, O_RDONLY | O_NOFOLLOW);
+    if (!opened.file.open()) return Opened(failed(opened.error, Call::Open));
+    if (heldFiles().contains(identityOf(opened.file.fd()))) return Opened(failedAs(OsError::InUse));
+    return Opened(Found{std::move(opened.file), false}, writable);
+  }
+
+  static OsResult holdExclusive(const Found& found) {
+    if (heldFiles().contains(identityOf(found.file.fd()))) return failedAs(OsError::InUse);
+    return {};
+  }
+
+  static bool nameLeadsTo(const Found& found, const char* name, bool onlyName) {
+    if (found.linkAtName) {
+      struct stat atName {};
+      return !onlyName && ::lstat(name, &atName) == 0 && S_ISLNK(atName.st_mode);
+    }
+    return c_files::nameLeadsTo(found.file.fd(), name, onlyName);
+  }
+
+  static bool isDirectory(const Found& found) {
+    return !found.linkAtName && S_ISDIR(c_files::statOf(found.file.fd()).st_mode);
+  }
+
+  // The name was just found to lead to the handle, and nothing runs in between (invariant 2).
+  static Deleted deleteName(const Found& /*found*/, const char* name) {
+    if (::unlink(name) == 0) return {};
+    const int error = errno;
+    if (error == ENOENT) return {Deletion::Elsewhere, {}};
+    return {Deletion::Failed, failed(error, Call::Transfer)};
+  }
+
+  // Held from here until the program closes it.
+  static FileHandle fileOf(Found found) {
+    heldFiles().insert(identityOf(found.file.fd()));
+    return FileHandle(systemOs(), found.file.giveUp());
+  }
+};
+
+class WebOs final : public c_files::FileCalls {
+ public:
+  OsResult read(Stream from, std::span<char> into) override {
+    if (from != Stream::Input) return failedAs(OsError::Other);
+    const int most = static_cast<int>(std::min(into.size(), kMaxTransfer));
+    const int now = pageReadNow(into.data(), most);
+    return {static_cast<std::size_t>(now >= 0 ? now : pageReadLater(into.data(), most))};
+  }
+
+  OsResult write(Stream to, std::span<const char> bytes) override {
+    if (to != Stream::Output) return failedAs(OsError::Other);
+    for (std::size_t done = 0; done < bytes.size();) {
+      const std::size_t piece = std::min(bytes.size() - done, kMaxTransfer);
+      pageWrite(bytes.data() + done, static_cast<int>(piece));
+      done += piece;
+    }
+    return {bytes.size()};
+  }
+
+  bool isOpen(Stream /*stream*/) override { return true; }
+
+  bool isInteractive(Stream stream) override {
+    return stream == Stream::Input && pageInteractive() != 0;
+  }
+
+  OsResult createHeldFile(const char* name, FileHandle* file) override {
+    return replacing::createHeldFile<Calls>(name, file);
+  }
+
+  OsResult close(FileHandle file) override {
+    const int fd = static_cast<int>(takeToken(file));
+    heldFiles().erase(identityOf(fd));
+    return c_files::closeFile(fd);
+  }
+
+  // Looks before it opens, so a directory at the name is never opened.
+  OsResult openRegularFile(const char* name, FileHandle* file) override {
+    struct stat looked {};
+    if (::stat(name, &looked) != 0 || !S_ISREG(looked.st_mode)) return failedAs(OsError::NotFound);
+    return c_files::openLooked(name, looked, *this, file);
+  }
+
+  // A page has no search path: its texts lie in its own file store, the current directory.
+  std::vector<std::string> pathDirectories() override { return {}; }
+  std::string programDirectory() override { return {}; }
+  char directorySeparator() const override { return '/'; }
+};
+
+}  // namespace
+
+Os& systemOs() {
+  static WebOs os;
+  return os;
+}
+
+void prepareProcess() {}
+
+}  // namespace quern
