@@ -1,5 +1,13 @@
 # The page, quern.html, for a package of a native or Windows build: this project once more,
 # configured for emscripten, building the page alone. Gives quern_web_page, the page's path.
+
+# A missing emscripten is said here, plainly, rather than deep in the page's own build.
+find_program(QUERN_EMXX_FOR_PAGE em++ DOC "emscripten's C++ compiler, which builds the page")
+if(NOT QUERN_EMXX_FOR_PAGE)
+  message(FATAL_ERROR "The page that the packages carry needs emscripten's em++ (and cmark and "
+                      "node): sudo apt-get install emscripten cmark nodejs. Or configure with "
+                      "-DQUERN_WEB_PAGE=OFF for packages without the page.")
+endif()
 include(ExternalProject)
 set(quern_web_dir ${PROJECT_BINARY_DIR}/web-page)
 set(quern_web_page ${quern_web_dir}/quern.html)

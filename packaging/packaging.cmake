@@ -12,6 +12,9 @@ if(WIN32)
   # folder), and what a Windows user can open: plain-text README and licence with CR LF, and the
   # guide as a web page.
   set(quern_windows ${PROJECT_SOURCE_DIR}/packaging/windows)
+  # The title's underline is as long as the title.
+  string(LENGTH "Quern ${PROJECT_VERSION}" quern_title_length)
+  string(REPEAT "=" ${quern_title_length} QUERN_README_UNDERLINE)
   configure_file(${quern_windows}/README.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY
                  NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY

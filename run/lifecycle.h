@@ -8,8 +8,9 @@ namespace quern {
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFailed = 4;
 
-// Closes every destination still open, console input first, then console output (ending its
-// last line), then the report file. Returns the first failure; later closings still run.
+// Closes every destination still open: console output (ending its last line), then the report
+// file; console input has nothing to close, and standard input stays open. Returns the first
+// failure; later closings still run.
 [[nodiscard]] Status closeAllUnits(Session& session);
 
 // Ends a run whose report file is closed: closes the rest, shows the end-of-run text and, at an

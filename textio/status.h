@@ -12,7 +12,7 @@ namespace quern {
 // row here, one row in the fatal report's presentation (run/fatal_report.cpp) and one text in the
 // error-text file; the enum and the keys follow from this table.
 #define QUERN_ERROR_TABLE(ROW)                                                               \
-  ROW(80, NoMemory)        /* never raised: every buffer is fixed; kept for the text file */ \
+  ROW(80, NoMemory)        /* never raised: failed allocations end it; kept for the texts */ \
   ROW(94, EndOfInput)      /* console input ended before a value */                          \
   ROW(95, CannotTruncate)  /* the report file could not be cut to length zero */             \
   ROW(112, NotSeparated)   /* an entry's value not followed by a separator */                \
