@@ -121,9 +121,10 @@ async function consoleRun() {
   page.state.textContent = "Starting Quern.";
   page.entry.disabled = false;
   page.entry.value = "";
-  // The focus moves before the results go, so that it is never lost with them.
+  // The focus moves before the results go, and they go a moment later, so that a screen
+  // reader follows the focus to the entry rather than losing it with them.
   page.entry.focus();
-  page.results.hidden = true;
+  setTimeout(() => (page.results.hidden = true), 0);
   let outcome;
   try {
     outcome = await runWaiting(PAGE_DIR, host);

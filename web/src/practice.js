@@ -65,10 +65,9 @@ function toggles(word) {
     const button = element(
       "button",
       { type: "button", "aria-pressed": String(letter === "T"), "data-position": position },
-      element("span", { class: "sr" }, "Position "),
-      element("span", { class: "pos" }, String(position)),
-      element("span", { class: "sr" }, `, ${weightOf(position)}`),
+      element("span", { class: "sr" }, `Position ${position}, ${weightOf(position)}`),
       wrong,
+      element("span", { class: "pos", "aria-hidden": "true" }, String(position)),
       bit,
     );
     button.addEventListener("click", () => {
