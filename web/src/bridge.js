@@ -15,16 +15,36 @@ let markReady;
 export const ready = new Promise((resolve) => (markReady = resolve));
 
 // emscripten's runtime, in the script after this one, takes its settings from Module. The
-// module's bytes are in the page itself: given here, the runtime fetches nothing.
+// module's bytes are in the page itself, deflated: they are inflated and instantiated here, so
+// the runtime fetches nothing.
 const Module = {
   quernHost: null,
-  wasmBinary: embeddedWasm(),
+  instantiateWasm: (imports, receive) => {
+    // Compiled as it is inflated.
+    WebAssembly.instantiateStreaming(inflated(embeddedWasm()), imports).then(
+      ({ instance, module }) => receive(instance, module),
+    );
+    return {}; // the exports come later, through receive
+  },
   onRuntimeInitialized: () => {
     FS.mkdir(RUN_DIR);
     ordinaryNames(FS.lookupPath(RUN_DIR).node);
     markReady();
   },
 };
+globalThis.Module = Module;
+
+function embeddedWasm() {
+  const text = atob(document.getElementById("quern-wasm").textContent.trim());
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+function inflated(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+  return new Response(stream, { headers: { "content-type": "application/wasm" } });
+}
 
 // The file store keeps a folder's files as members of a plain object, where the name __proto__
 // would set its prototype and hasOwnProperty would break its listing. In a script's folder every
@@ -35,14 +55,6 @@ function ordinaryNames(folder) {
     ...folder.node_ops,
     readdir: (node) => [".", "..", ...Object.keys(node.contents)],
   };
-}
-globalThis.Module = Module;
-
-function embeddedWasm() {
-  const text = atob(document.getElementById("quern-wasm").textContent.trim());
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
 }
 
 // The host of one run, and what the run tells of itself when it ends.

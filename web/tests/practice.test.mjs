@@ -69,7 +69,7 @@ describe("practice", () => {
     await page.close();
   });
 
-  test("all F for the sum of 5 and 3: position 29 wrong, decided where a carry enters", async () => {
+  test("all F for the sum of 5 and 3: position 29 is wrong, where a carry enters", async () => {
     const { page } = await practise(browser.context, "#practice=5,3");
     assert.match(await text(page, "practice-task"), /the sum of 5 and 3/);
     await page.click("#practice-check");

@@ -13,6 +13,7 @@
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { basename } from "node:path";
+import { deflateRawSync } from "node:zlib";
 
 const [out, template, style, guide, runtime, wasm, ...modules] = process.argv.slice(2);
 const read = (path) => readFileSync(path, "utf8");
@@ -103,7 +104,9 @@ const fills = {
   GUIDE: guideSections(read(guide)),
   SCRIPT: script,
   RUNTIME: program,
-  WASM: readFileSync(wasm).toString("base64"),
+  // Deflated, a quarter of the bytes to send; the page inflates them with the browser's own
+  // DecompressionStream.
+  WASM: deflateRawSync(readFileSync(wasm), { level: 9 }).toString("base64"),
 };
 const page = read(template).replace(/\{\{([A-Z]+)\}\}/g, (_, name) => fills[name]);
 writeFileSync(out, page);
