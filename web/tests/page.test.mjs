@@ -594,8 +594,13 @@ describe("the page's surroundings", () => {
     assert.match(policy, /form-action 'none'/);
     assert.match(policy, /base-uri 'none'/);
     assert.match(policy, /script-src 'sha256-[^']+' 'sha256-[^']+' 'wasm-unsafe-eval'/);
+    // The sure sign that the browser has dealt with each attempt: its refusal, one for each.
     const ran = await page.evaluate(async () => {
       globalThis.injected = [];
+      const refused = new Promise((resolve) => {
+        let count = 0;
+        document.addEventListener("securitypolicyviolation", () => ++count === 3 && resolve());
+      });
       const handler = document.createElement("div");
       handler.setAttribute("onclick", "injected.push('a handler')");
       document.body.append(handler);
@@ -607,7 +612,7 @@ describe("the page's surroundings", () => {
       link.href = "javascript:injected.push('a javascript: address')";
       document.body.append(link);
       link.click();
-      await new Promise((resolve) => setTimeout(resolve, 200));
+      await refused;
       return globalThis.injected;
     });
     assert.deepEqual(ran, []);
@@ -616,8 +621,8 @@ describe("the page's surroundings", () => {
 
   test("it stays within its budget: 256 KB, and 80 KB as a server sends it", () => {
     const page = readFileSync(PAGE);
-    assert.ok(page.length <= 256 * 1024, `${page.length} bytes`);
+    assert.ok(page.length <= 256_000, `${page.length} bytes`);
     const sent = gzipSync(page, { level: 9 }).length;
-    assert.ok(sent <= 80 * 1024, `${sent} bytes gzipped`);
+    assert.ok(sent <= 80_000, `${sent} bytes gzipped`);
   });
 });
