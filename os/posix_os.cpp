@@ -252,14 +252,16 @@ struct Calls {
   // Puts what was moved aside, and is not this run's to delete, back at the name. If the name
   // leads to it again, the private name goes. If the name was taken by something else, one of the
   // two that no other program holds goes, as it would at the name, and the other keeps the name;
-  // when both are held, the one moved aside.
+  // whatever a swap brings aside that is held elsewhere goes round again, and only two files held
+  // by others, or a name changing at every try, can leave one under the private name.
   static void putBack(const std::string& aside, const char* name) {
     for (int attempt = 0; attempt < kAsideAttempts; ++attempt) {
       if (renamed(aside.c_str(), name, RENAME_NOREPLACE) != EEXIST) return;
       if (removedIfBack(aside, name) || deletedIfFree(aside, 0)) return;
       if (renamed(aside.c_str(), name, RENAME_EXCHANGE) != 0) continue;  // changed once more
-      if (!removedIfBack(aside, name)) (void)deletedIfFree(aside, kAsideWaits);
-      return;
+      if (removedIfBack(aside, name) || deletedIfFree(aside, kAsideWaits)) return;
+      // What the exchange brought aside is held elsewhere, and the name may have changed again
+      // since: another round, so that it does not stay under the private name.
     }
   }
 };
