@@ -7,21 +7,22 @@ import { stepsOf } from "./bridge.js";
 import { element, flagList, patternField, weightOf } from "./flags.js";
 import { stepBlock, walk, walksOf } from "./walk_view.js";
 
+// What a learner may predict: its name, where the run's steps have it, and its walk.
 const KINDS = {
-  sum: ["the sum", (all) => all.sum.result],
-  difference: ["the difference", (all) => all.difference.result],
-  product: ["the product", (all) => all.product.result],
-  "sum-float": ["the sum as a float", (all) => all.sumReal.pattern],
-  "difference-float": ["the difference as a float", (all) => all.differenceReal.pattern],
-  "product-float": ["the product as a float", (all) => all.productReal.pattern],
-};
-const WALKS = {
-  sum: "sum",
-  difference: "difference",
-  product: "product",
-  "sum-float": "sumReal",
-  "difference-float": "differenceReal",
-  "product-float": "productReal",
+  sum: { name: "the sum", word: (all) => all.sum.result, walk: "sum" },
+  difference: { name: "the difference", word: (all) => all.difference.result, walk: "difference" },
+  product: { name: "the product", word: (all) => all.product.result, walk: "product" },
+  "sum-float": { name: "the sum as a float", word: (all) => all.sumReal.pattern, walk: "sumReal" },
+  "difference-float": {
+    name: "the difference as a float",
+    word: (all) => all.differenceReal.pattern,
+    walk: "differenceReal",
+  },
+  "product-float": {
+    name: "the product as a float",
+    word: (all) => all.productReal.pattern,
+    walk: "productReal",
+  },
 };
 const INTEGER = /^\s*[+-]?\d{1,10}\s*$/;
 const inRange = (n) => n >= -2147483648 && n <= 2147483647;
@@ -97,7 +98,7 @@ function showPair() {
 }
 
 function showTask() {
-  const [name] = KINDS[view.kind()];
+  const { name } = KINDS[view.kind()];
   view.task.textContent = `Your prediction: ${name} of ${pairShown()}`;
   toggles("F".repeat(32));
   view.said.replaceChildren();
@@ -106,11 +107,11 @@ function showTask() {
 }
 
 function answer() {
-  return KINDS[view.kind()][1](view.all);
+  return KINDS[view.kind()].word(view.all);
 }
 
 function walkSteps() {
-  return view.walks[WALKS[view.kind()]];
+  return view.walks[KINDS[view.kind()].walk];
 }
 
 // The step that settles a position's flag: the last one that decides it.
@@ -136,7 +137,7 @@ function check() {
     button.classList.add("wrong");
     button.querySelector(".said-wrong").textContent = `, wrong: should be ${right[i]}`;
   });
-  const [name] = KINDS[view.kind()];
+  const { name } = KINDS[view.kind()];
   if (wrong.length === 0) {
     view.said.replaceChildren(
       element("p", { class: "right" }, `Right: every flag of ${name} is the program's.`),
@@ -169,7 +170,7 @@ function hint() {
 }
 
 function showMe() {
-  const [name] = KINDS[view.kind()];
+  const { name } = KINDS[view.kind()];
   view.help.replaceChildren(helpHeading(), walk(name, walkSteps()));
 }
 
@@ -204,7 +205,7 @@ function fillSheet(withAnswers) {
     const all = stepsOf(...pair);
     const walks = walksOf(all);
     for (const kind of view.ask) {
-      const [name, wordOf] = KINDS[kind];
+      const { name, word: wordOf, walk: walkName } = KINDS[kind];
       const title = `${i + 1}. ${name} of ${pair[0]} and ${pair[1]}`;
       const word = withAnswers ? wordOf(all) : " ".repeat(32);
       const mark = kind.endsWith("float") ? patternField : undefined;
@@ -216,7 +217,7 @@ function fillSheet(withAnswers) {
       );
       if (withAnswers) {
         const list = element("ol", { class: "key-steps" });
-        for (const step of walks[WALKS[kind]]) {
+        for (const step of walks[walkName]) {
           list.append(
             element(
               "li",
@@ -263,7 +264,7 @@ export function showPractice(fragment) {
         { class: "kind" },
         input,
         " ",
-        element("label", { for: `kind-${kind}` }, KINDS[kind][0]),
+        element("label", { for: `kind-${kind}` }, KINDS[kind].name),
       );
     }),
   );

@@ -13,6 +13,12 @@ const at = (word, p) => word[p - 1];
 const range = (first, last) => (p) => p >= first && p <= last;
 const positions = (first, last) => Array.from({ length: last - first + 1 }, (_, i) => first + i);
 
+// A run of positions, from the highest to the last, as a title says it.
+const positionsFrom = (from, last) =>
+  from === last
+    ? ["Position ", position(from)]
+    : ["Positions ", position(from), " to ", position(last)];
+
 // A row of a step: a word, the flags of it that matter, and how some are marked.
 const row = (label, word, { only, mark } = {}) => ({ label, word, only, mark });
 
@@ -42,13 +48,9 @@ function ripple(first, second, carries, result, names) {
     if (quiet === null) return;
     const from = quiet;
     quiet = null;
-    const title =
-      from === last
-        ? ["Position ", position(from)]
-        : ["Positions ", position(from), " to ", position(last)];
     steps.push({
       decides: positions(last, from),
-      title: [...title, ": no carry"],
+      title: [...positionsFrom(from, last), ": no carry"],
       say: [
         "No carry comes in and none goes out: each result flag is T where exactly one of the " +
           "two flags is T.",
@@ -268,12 +270,8 @@ function productWalk(product, value) {
   const endQuiet = () => {
     if (quiet.length === 0) return;
     const [from, last] = [quiet[0], quiet[quiet.length - 1]];
-    const title =
-      from === last
-        ? ["Position ", position(from)]
-        : ["Positions ", position(from), " to ", position(last)];
     steps.push({
-      title: [...title, ": F"],
+      title: [...positionsFrom(from, last), ": F"],
       say: [`The multiplier's flag${from === last ? " is" : "s are"} F: nothing is added.`],
       rows: [row("Multiplier", multiplier, { only: range(last, from) })],
     });

@@ -44,11 +44,14 @@ const screen = (page) => page.evaluate(() => quern.screen());
 const state = (page) => page.$eval("#state", (element) => element.textContent);
 const waitForScreen = (page, ending) =>
   page.waitForFunction((ending) => quern.screen().endsWith(ending), WAIT, ending);
-const waitForEnd = (page) =>
+// Waits until the state line says what it starts with.
+const waitForState = (page, start) =>
   page.waitForFunction(
-    () => document.getElementById("state").textContent.startsWith("Finished"),
+    (start) => document.getElementById("state").textContent.startsWith(start),
     WAIT,
+    start,
   );
+const waitForEnd = (page) => waitForState(page, "Finished");
 
 async function type(page, text) {
   for (const key of text) {
@@ -289,15 +292,9 @@ describe("a person's console", () => {
     await type(page, "abc\n");
     await waitForScreen(page, END_TEXT);
     assert.match(await screen(page), /\r\nQuern error 113: /);
-    await page.waitForFunction(
-      () => document.getElementById("state").textContent.startsWith("The run is over"),
-      WAIT,
-    );
+    await waitForState(page, "The run is over");
     await type(page, "\n");
-    await page.waitForFunction(
-      () => document.getElementById("state").textContent.includes("exit status 4"),
-      WAIT,
-    );
+    await waitForState(page, "Finished with exit status 4");
     // In plain words, quoting what was typed, beside the program's own report.
     const explained = await page.$eval("#explain", (element) => element.textContent);
     assert.match(explained, /You typed “abc” as the first number\. Quern expected a whole number/);
@@ -346,19 +343,13 @@ describe("a page every learner can use", () => {
 
   test("the state line tells what the run waits for", async () => {
     const { page } = await openPage(browser.context);
-    const waitForState = (start) =>
-      page.waitForFunction(
-        (start) => document.getElementById("state").textContent.startsWith(start),
-        WAIT,
-        start,
-      );
-    await waitForState("Waiting for the first number");
+    await waitForState(page, "Waiting for the first number");
     await type(page, "5\n");
-    await waitForState("Waiting for the second number");
+    await waitForState(page, "Waiting for the second number");
     await type(page, "3\n");
-    await waitForState("The run is over: press Enter");
+    await waitForState(page, "The run is over: press Enter");
     await type(page, "\n");
-    await waitForState("Finished with exit status 0: the run went through.");
+    await waitForState(page, "Finished with exit status 0: the run went through.");
     await page.close();
   });
 
