@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "arith/conversion.h"
-#include "testing/word_text.h"
 
 namespace quern {
 namespace {

@@ -1,5 +1,6 @@
 #include "arith/steps.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "os/c_files.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ OsError kindOf(int error, Call call) {
       return call == Call::Hold ? OsError::InUse : OsError::Refused;
     case ENOENT:
     case ENOTDIR:
+    case ENAMETOOLONG:  // no file can have that name
       return OsError::NotFound;
     case EPERM:
     case EROFS:

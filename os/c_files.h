@@ -29,11 +29,11 @@ enum class Call {
 OsError kindOf(int error, Call call);
 
 inline OsResult failed(int error, Call call, std::size_t count = 0) {
-  return {count, kindOf(error, call), error};
+  return {count, kindOf(error, call)};
 }
 
 inline OsResult failedAs(OsError kind) {
-  return {0, kind, 0};
+  return {0, kind};
 }
 
 // An open descriptor, owned: closed when it goes, unless given up to the program's FileHandle.

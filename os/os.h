@@ -31,12 +31,10 @@ enum class OsError {
   Other,
 };
 
-// A call's outcome: the bytes it moved, or why it failed with the platform's own code kept for
-// whoever debugs it.
+// A call's outcome: the bytes it moved, or why it failed.
 struct OsResult {
   std::size_t count = 0;
   OsError error = OsError::None;
-  int native = 0;
 
   bool ok() const { return error == OsError::None; }
 };

@@ -43,9 +43,6 @@ constexpr const char* kAlone =
     "a page runs one program alone: no other process can hold, read or change its files";
 constexpr const char* kNoStrace = "strace is missing or may not trace here";
 
-// A delayed probe has reached its delay (1.5 s) well before this, well before the delay ends.
-constexpr auto kUntilDelayed = 600ms;
-
 // The names in a directory, in order.
 std::vector<std::string> namesIn(const fs::path& dir) {
   std::vector<std::string> names;
@@ -93,6 +90,17 @@ class Meddler {
 
 std::span<const char> bytesOf(std::string_view text) {
   return {text.data(), text.size()};
+}
+
+// Names no file can have on any of the systems: one part longer than a name may be, and a whole
+// longer than a path may be.
+fs::path tooLongAName(const fs::path& dir) {
+  return dir / std::string(300, 'q');
+}
+fs::path tooLongAPath(fs::path dir) {
+  for (int part = 0; part < 40; ++part)
+    dir /= std::string(200, 'q');
+  return dir;
 }
 
 // Makes a symbolic link, or says why the test cannot.
@@ -179,10 +187,14 @@ TEST_F(ReplacingOpen, LeavesADirectoryAtTheNameAndIsRefused) {
   EXPECT_TRUE(fs::is_directory(path));
 }
 
-TEST_F(ReplacingOpen, AMissingFolderIsNotFound) {
-  name = (dir.path() / "missing" / "Quernlog.txt").string();
-  EXPECT_EQ(replaceWith("new").error, OsError::NotFound);
-  EXPECT_FALSE(file.valid());
+TEST_F(ReplacingOpen, ANameInAMissingFolderOrTooLongIsNotFound) {
+  for (const fs::path& at : {dir.path() / "missing" / "Quernlog.txt", tooLongAName(dir.path()),
+                             tooLongAPath(dir.path())}) {
+    SCOPED_TRACE(at.string().substr(0, 100));
+    name = at.string();
+    EXPECT_EQ(replaceWith("new").error, OsError::NotFound);
+    EXPECT_FALSE(file.valid());
+  }
 }
 
 TEST_F(ReplacingOpen, AFileAnotherProcessHoldsIsInUseAndStaysAsItWas) {
@@ -277,8 +289,7 @@ TEST_F(ReplacingOpen, ANameReplacedJustAfterTheHoldIsStartedOver) {
   const std::vector<std::string> delayed = delayingWrapper("flock:delay_exit=1500000:when=1");
   if (delayed.empty()) GTEST_SKIP() << kNoStrace;
   ChildProcess probe({"hold", name}, delayed);
-  ASSERT_TRUE(probe.started());
-  std::this_thread::sleep_for(kUntilDelayed);
+  ASSERT_TRUE(probe.delayBegun());
   const fs::path plain = dir.path() / "plain";
   writeFile(plain, "plain");
   fs::rename(plain, path);
@@ -296,8 +307,7 @@ TEST_F(ReplacingOpen, AHeldFileMovedOntoTheNameWhileItIsDeletedKeepsIt) {
   if (delayed.empty()) GTEST_SKIP() << kNoStrace;
   writeFile(path, "an old report");
   ChildProcess probe({"hold", name}, delayed);
-  ASSERT_TRUE(probe.started());
-  std::this_thread::sleep_for(kUntilDelayed);
+  ASSERT_TRUE(probe.delayBegun());
   const fs::path held = dir.path() / "held.txt";
   ASSERT_TRUE(os.createHeldFile(held.string().c_str(), &file).ok());
   ASSERT_TRUE(os.writeFile(file, bytesOf("held elsewhere")).ok());
@@ -433,7 +443,8 @@ TEST_F(ReadingOpen, ARegularFileIsReadWhole) {
 TEST_F(ReadingOpen, NothingRegularIsNotFound) {
   fs::create_directory(dir.path() / "a directory");
   for (const fs::path& at :
-       {dir.path() / "absent", dir.path() / "a directory", dir.path() / "absent" / "texts"}) {
+       {dir.path() / "absent", dir.path() / "a directory", dir.path() / "absent" / "texts",
+        tooLongAName(dir.path()), tooLongAPath(dir.path())}) {
     SCOPED_TRACE(at.string());
     std::string content;
     EXPECT_EQ(open(at, &content).error, OsError::NotFound);

@@ -4,12 +4,14 @@
 #include <array>
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,7 +36,6 @@ using c_files::statOf;
 using replacing::Deleted;
 using replacing::Deletion;
 
-constexpr std::size_t kMaxPathBytes = 4096;  // PATH_MAX on Linux
 // What one read of the list of locks takes, and room for one file's name in it.
 constexpr std::size_t kListPiece = 4096;
 constexpr std::size_t kListNameBytes = 64;
@@ -306,7 +307,7 @@ class PosixOs final : public c_files::FileCalls {
   }
 
   std::string programDirectory() override {
-    std::array<char, kMaxPathBytes> path{};
+    std::array<char, PATH_MAX> path{};
     const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
     const std::string_view program(path.data(), static_cast<std::size_t>(length));

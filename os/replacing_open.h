@@ -76,14 +76,14 @@ enum class AtName {
 };
 
 template <Platform P>
-struct Cleared {
+struct Clearing {
   AtName found = AtName::Gone;
   typename P::Handle kept{};  // with Keep
   OsResult why{};             // with Refused
 };
 
 template <Platform P>
-Cleared<P> refused(OsResult why) {
+Clearing<P> refused(OsResult why) {
   if (why.ok()) why.error = OsError::Refused;
   return {.found = AtName::Refused, .kept = {}, .why = why};
 }
@@ -91,7 +91,7 @@ Cleared<P> refused(OsResult why) {
 // Clears the name of what stands there, keeping invariants 2 to 6. What was opened closes when
 // this returns, unless it is kept: a deletion asked of it takes effect then at the latest.
 template <Platform P>
-Cleared<P> clearName(const typename P::Name& name) {
+Clearing<P> clearName(const typename P::Name& name) {
   Opened<typename P::Handle> there = P::holdWhatIsThere(name);
   if (there.outcome.error == OsError::NotFound) return {};  // gone since the create found it
   if (there.outcome.error == OsError::InUse) return {.found = AtName::Held, .kept = {}, .why = {}};
@@ -127,20 +127,20 @@ OsResult createHeldFile(const typename P::Name& name, FileHandle* file) {
       continue;
     }
     if (!created.nameTaken) return created.outcome;
-    Cleared<P> found = clearName<P>(name);
-    switch (found.found) {
+    Clearing<P> clearing = clearName<P>(name);
+    switch (clearing.found) {
       case AtName::Gone:
         continue;
       case AtName::Keep:
-        if (auto done = holdToWrite<P>(std::move(found.kept), name, file)) return *done;
+        if (auto done = holdToWrite<P>(std::move(clearing.kept), name, file)) return *done;
         continue;
       case AtName::Held:
-        return {0, OsError::InUse, 0};
+        return {0, OsError::InUse};
       case AtName::Refused:
-        return found.why;
+        return clearing.why;
     }
   }
-  return {0, OsError::Refused, 0};  // 4
+  return {0, OsError::Refused};  // 4
 }
 
 }  // namespace quern::replacing

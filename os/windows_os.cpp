@@ -45,6 +45,7 @@ OsError kindOf(DWORD error, Call call) {
     case ERROR_BAD_PATHNAME:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
+    case ERROR_FILENAME_EXCED_RANGE:  // no file can have that name
       return OsError::NotFound;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
@@ -61,11 +62,11 @@ OsError kindOf(DWORD error, Call call) {
 }
 
 OsResult failed(DWORD error, Call call, std::size_t count = 0) {
-  return {count, kindOf(error, call), static_cast<int>(error)};
+  return {count, kindOf(error, call)};
 }
 
 OsResult failedAs(OsError kind) {
-  return {0, kind, 0};
+  return {0, kind};
 }
 
 bool usable(HANDLE handle) {
@@ -171,7 +172,7 @@ OsResult writeAll(HANDLE handle, std::span<const char> bytes) {
                     nullptr) == 0) {
       return failed(::GetLastError(), Call::Transfer, done);
     }
-    if (wrote == 0) return {done, OsError::Other, 0};
+    if (wrote == 0) return {done, OsError::Other};
     done += wrote;
   }
   return {done};

@@ -6,8 +6,6 @@
 namespace quern {
 namespace {
 
-constexpr std::size_t kMaxPathBytes = 4096;
-
 bool printable(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
@@ -96,11 +94,8 @@ ErrorTexts findErrorTexts(Os& os) {
   const std::string name(kErrorTextFileName);
   const char separator = os.directorySeparator();
   std::vector<std::string> candidates{name};
-  const auto addIn = [&](const std::string& dir) {
-    if (dir.size() + 1 + name.size() < kMaxPathBytes) {
-      candidates.push_back(dir + separator + name);
-    }
-  };
+  // A name too long for the system is one where nothing is found: the layer says so.
+  const auto addIn = [&](const std::string& dir) { candidates.push_back(dir + separator + name); };
   for (const std::string& dir : os.pathDirectories())
     addIn(dir);
   // Then beside the program, and where an installation keeps its data: ../share/quern.

@@ -76,10 +76,10 @@ struct InjectedFault {
   bool reportKept;  // the records reached the file before the failure
 };
 
+// The report's own failures and their numbers are the report file's; here, one as the run begins
+// and one as it ends, each ended as the run ends any failure.
 const InjectedFault kFaults[] = {
     {"report close fails", {.call = OsCall::Close}, 123, true},
-    {"report seek fails", {.call = OsCall::Seek}, 122, false},
-    {"report write is short", {.call = OsCall::WriteFile, .partial = 100}, 125, false},
     {"report cut fails", {.call = OsCall::Truncate}, 95, false},
     {"console's last line break fails",
      {.call = OsCall::Write, .nth = kRecordsOf5And3 + 1},

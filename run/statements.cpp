@@ -17,31 +17,17 @@ Status readConsoleInteger(Session& session, std::int32_t* target, const Here& wh
   return session.text.input.readInteger(target);
 }
 
-Status writeRecord(Session& session, Destination to, Text text, const Here& where) {
+Status writeRecord(Session& session, Destination to, Text text, const RecordItem& item,
+                   const Here& where) {
   recordLocation(session, where);
   RecordWriter& out = session.text.to(to);
   QUERN_RETURN_IF_ERROR(out.beginRecord());
   QUERN_RETURN_IF_ERROR(out.putText(text));
-  return out.endRecord();
-}
-
-Status writeRecord(Session& session, Destination to, Text label, const BitWord& word,
-                   const Here& where) {
-  recordLocation(session, where);
-  RecordWriter& out = session.text.to(to);
-  QUERN_RETURN_IF_ERROR(out.beginRecord());
-  QUERN_RETURN_IF_ERROR(out.putText(label));
-  QUERN_RETURN_IF_ERROR(out.putFlagWord(word));
-  return out.endRecord();
-}
-
-Status writeRecord(Session& session, Destination to, Text label, std::int32_t value,
-                   const Here& where) {
-  recordLocation(session, where);
-  RecordWriter& out = session.text.to(to);
-  QUERN_RETURN_IF_ERROR(out.beginRecord());
-  QUERN_RETURN_IF_ERROR(out.putText(label));
-  QUERN_RETURN_IF_ERROR(out.putInteger(value));
+  if (const BitWord* word = std::get_if<BitWord>(&item)) {
+    QUERN_RETURN_IF_ERROR(out.putFlagWord(*word));
+  } else if (const std::int32_t* value = std::get_if<std::int32_t>(&item)) {
+    QUERN_RETURN_IF_ERROR(out.putInteger(*value));
+  }
   return out.endRecord();
 }
 

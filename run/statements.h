@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <variant>
 
 #include "arith/bit_word.h"
 #include "run/session.h"
@@ -19,14 +20,10 @@ namespace quern {
 [[nodiscard]] Status readConsoleInteger(Session& session, std::int32_t* target,
                                         const Here& where = Here::current());
 
-// A record of one text item.
+// What may follow a record's text: nothing, a word's flags, or an integer.
+using RecordItem = std::variant<std::monostate, BitWord, std::int32_t>;
+
 [[nodiscard]] Status writeRecord(Session& session, Destination to, Text text,
-                                 const Here& where = Here::current());
-// A record of a label and a word's flags.
-[[nodiscard]] Status writeRecord(Session& session, Destination to, Text label, const BitWord& word,
-                                 const Here& where = Here::current());
-// A record of a label and an integer.
-[[nodiscard]] Status writeRecord(Session& session, Destination to, Text label, std::int32_t value,
-                                 const Here& where = Here::current());
+                                 const RecordItem& item = {}, const Here& where = Here::current());
 
 }  // namespace quern

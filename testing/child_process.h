@@ -34,6 +34,9 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool started() const;
+  // Waits until the probe, started under a delaying wrapper, stands in the delay of the call the
+  // wrapper delays: false when that is not seen within ten seconds, or cannot be seen here.
+  bool delayBegun();
   bool send(std::string_view bytes);
   void endInput();
   // Its output up to and with the next line feed; what is left at the end; empty after it.

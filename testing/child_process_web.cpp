@@ -20,6 +20,9 @@ ChildProcess::~ChildProcess() = default;
 bool ChildProcess::started() const {
   return false;
 }
+bool ChildProcess::delayBegun() {
+  return false;
+}
 void ChildProcess::endInput() {}
 int ChildProcess::wait() {
   return -1;

@@ -90,6 +90,11 @@ bool ChildProcess::started() const {
   return pipes_->process != nullptr;
 }
 
+// Nothing delays a Windows program's calls here.
+bool ChildProcess::delayBegun() {
+  return false;
+}
+
 std::size_t ChildProcess::writeSome(std::string_view bytes) {
   DWORD wrote = 0;
   if (pipes_->input == nullptr ||

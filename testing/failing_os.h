@@ -79,8 +79,8 @@ class FailingOs : public Os {
     fired_ = true;
     return true;
   }
-  OsResult injected() const { return {0, fault_.error, 0}; }
-  OsResult injectedWrite(OsResult moved) const { return {moved.count, fault_.error, 0}; }
+  OsResult injected() const { return {0, fault_.error}; }
+  OsResult injectedWrite(OsResult moved) const { return {moved.count, fault_.error}; }
   std::span<const char> partOf(std::span<const char> bytes) const {
     return bytes.first(std::min(bytes.size(), fault_.partial));
   }

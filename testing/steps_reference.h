@@ -3,6 +3,7 @@
 // The steps the word's operations show, worked out with native integers: what the recorded
 // steps are held to. Magnitudes are 31-bit numbers; a word's position K weighs 2^(32 - K).
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>

@@ -45,13 +45,13 @@ TEST(Faults, StandardOutputClosed) {
   EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), "");
 }
 
-TEST(Faults, ReportFileNameTakenByADirectory) {
+TEST(Faults, AReportFileThatCannotBeMadeEndsTheRunBeforeAnyPrompt) {
+  // A directory at the name is one such case; what the layer leaves there is its own test's.
   ScratchDir dir;
   fs::create_directory(dir.path() / "Quernlog.txt");
   const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n"});
   EXPECT_EQ(outcome.exitStatus, 4);
-  EXPECT_EQ(outcome.output, fallback(137) + kEndText);  // before any prompt
-  EXPECT_TRUE(fs::is_directory(dir.path() / "Quernlog.txt"));
+  EXPECT_EQ(outcome.output, fallback(137) + kEndText);
 }
 
 TEST(Faults, CurrentDirectoryRemoved) {

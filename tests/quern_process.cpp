@@ -187,6 +187,7 @@ Outcome runQuernIn(const fs::path& dir, const Launch& launch) {
     if (launch.unprivileged) becomeNobody();
     command.exec();
   }
+  if (launch.started != nullptr) launch.started->store(child);
 
   close(out[1]);
   Outcome outcome;

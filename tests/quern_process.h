@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,8 @@ struct Launch {
   std::vector<std::string> wrapper;
   // Another copy of the program to run; empty: the one built.
   std::string binary;
+  // Given the process's id as it starts, for a test that watches it from another thread.
+  std::atomic<pid_t>* started = nullptr;
 };
 
 struct Outcome {

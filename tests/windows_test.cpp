@@ -1,20 +1,14 @@
 // What the Windows program does the Windows way, run under wine: the report file held without
 // sharing, a link planted at its name never written through, names beyond ASCII, and the pause
 // at a console.
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "testing/expected_text.h"
 
 #include "tests/quern_process.h"
+#include "tests/terminal.h"
 
 namespace quern::e2e {
 namespace {
@@ -92,72 +86,6 @@ TEST(WindowsNames, FoldersWithNamesBeyondAsciiWorkAsAnyOther) {
   EXPECT_TRUE(fs::exists(work / "Quernlog.txt"));
 }
 
-// A console that wine makes of a terminal. wine draws on the terminal itself (it hides and shows
-// the cursor around each write), so the screen is searched rather than compared; the report
-// file is compared byte for byte.
-class WineConsole {
- public:
-  explicit WineConsole(const fs::path& dir) {
-    Command command(programUnderTest(), {}, "/nonexistent-quern-dir");
-    // Raw, as wine sets the terminal once it reads: Enter arrives as CR whenever it is typed.
-    termios modes{};
-    cfmakeraw(&modes);
-    child_ = forkpty(&terminal_, nullptr, &modes, nullptr);
-    if (child_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(120);
-      command.exec();
-    }
-  }
-  ~WineConsole() {
-    if (child_ > 0 && !exited_) {
-      kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
-    }
-    if (terminal_ >= 0) close(terminal_);
-  }
-  WineConsole(const WineConsole&) = delete;
-  WineConsole& operator=(const WineConsole&) = delete;
-
-  // Reads the screen until the text appears after what was seen before, or ten seconds pass.
-  bool waitFor(const std::string& text) {
-    const auto appears = [&](const std::string& seen) {
-      return seen.find(text, seen_) != std::string::npos;
-    };
-    if (!readUntil(terminal_, &screen_, appears, std::chrono::seconds(10))) return false;
-    seen_ = screen_.find(text, seen_) + text.size();
-    return true;
-  }
-
-  // Whether the program is still there a while after its last words. wine shows no sure sign
-  // that a Windows program waits for a key, so a pause is the best there is.
-  bool stillWaits() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return exitStatus(false) == -1;
-  }
-
-  void type(const std::string& keys) {
-    ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
-  // The exit status once the program has ended, or -1 while it still runs.
-  int exitStatus(bool wait) {
-    int status = 0;
-    if (waitpid(child_, &status, wait ? 0 : WNOHANG) != child_) return -1;
-    exited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  bool started() const { return child_ > 0; }
-  const std::string& screen() const { return screen_; }
-
- private:
-  int terminal_ = -1;
-  pid_t child_ = -1;
-  bool exited_ = false;
-  std::string screen_;
-  std::size_t seen_ = 0;
-};
-
 std::string withoutLastBlank(std::string text) {
   if (text.ends_with(' ')) text.pop_back();
   return text;
@@ -165,7 +93,7 @@ std::string withoutLastBlank(std::string text) {
 
 TEST(WindowsConsole, ATypedRunWaitsForEnterAndItsReportIsExact) {
   ScratchDir dir;
-  WineConsole console(dir.path());
+  Terminal console(dir.path());
   ASSERT_TRUE(console.started());
   // wine draws a line's trailing blank as a cursor move.
   ASSERT_TRUE(console.waitFor(withoutLastBlank(kPrompt1))) << console.screen();
@@ -175,14 +103,15 @@ TEST(WindowsConsole, ATypedRunWaitsForEnterAndItsReportIsExact) {
   ASSERT_TRUE(console.waitFor("Press Enter to Continue.")) << console.screen();
   EXPECT_EQ(readFile(dir.path() / "Quernlog.txt"), readFile(kExamples / "five-and-three.report"));
 
-  EXPECT_TRUE(console.stillWaits()) << "did not wait for Enter";
+  EXPECT_TRUE(console.waitsForEnter()) << console.screen();
+  EXPECT_EQ(console.exitStatus(false), -1);
   console.type("\r");
   EXPECT_EQ(console.exitStatus(true), 0);
 }
 
 TEST(WindowsConsole, ABadEntryShowsItsReportAndWaitsForEnterToo) {
   ScratchDir dir;
-  WineConsole console(dir.path());
+  Terminal console(dir.path());
   ASSERT_TRUE(console.started());
   ASSERT_TRUE(console.waitFor(withoutLastBlank(kPrompt1))) << console.screen();
   console.type("abc\r");
@@ -190,7 +119,8 @@ TEST(WindowsConsole, ABadEntryShowsItsReportAndWaitsForEnterToo) {
       << console.screen();
   ASSERT_TRUE(console.waitFor("Press Enter to Continue.")) << console.screen();
 
-  EXPECT_TRUE(console.stillWaits()) << "did not wait for Enter";
+  EXPECT_TRUE(console.waitsForEnter()) << console.screen();
+  EXPECT_EQ(console.exitStatus(false), -1);
   console.type("\r");
   EXPECT_EQ(console.exitStatus(true), 4);
 }

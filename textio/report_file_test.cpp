@@ -48,74 +48,49 @@ TEST_F(RealReportFile, ClosedWithoutRecordsLeavesAnEmptyFile) {
   EXPECT_EQ(readFile(name), "");
 }
 
-TEST_F(RealReportFile, HeldByAnotherIs160AndLeavesItsFileAsItWas) {
-  ReportFile holder(systemOs());
-  ASSERT_TRUE(holder.open(name).ok());
-  oneRecord(holder);
-
-  ReportFile report(systemOs());
-  const Status status = report.open(name);
-  EXPECT_EQ(status.number(), ErrorNumber::InUse);
-  ASSERT_TRUE(status.unit());
-  EXPECT_EQ(status.unit()->designation, "1");
-  EXPECT_FALSE(report.isOpen());
-
-  // The holder's file is still the one at the name and receives its records.
-  ASSERT_TRUE(holder.close().ok());
-  EXPECT_EQ(readFile(name), "Sum is: \r\n");
-
-  // Once the holder lets go, the file can be replaced.
-  ASSERT_TRUE(report.open(name).ok());
-  ASSERT_TRUE(report.close().ok());
-  EXPECT_EQ(readFile(name), "");
-}
-
-TEST_F(RealReportFile, ASymbolicLinkAtTheNameIsNeverWrittenThrough) {
-  const fs::path target = dir.path() / "target.txt";
-  writeFile(target, "precious");
-  std::error_code cannot;
-  fs::create_symlink(target, name, cannot);
-  if (cannot) GTEST_SKIP() << "this system makes no symbolic links here: " << cannot.message();
-  ReportFile report(systemOs());
-  ASSERT_TRUE(report.open(name).ok());
-  oneRecord(report);
-  ASSERT_TRUE(report.close().ok());
-  EXPECT_EQ(readFile(target), "precious");
-  EXPECT_FALSE(fs::is_symlink(name));
-  EXPECT_EQ(readFile(name), "Sum is: \r\n");
-}
-
-TEST_F(RealReportFile, ANameThatCannotBeCreatedIs137) {
-  const std::string cases[] = {
-      (dir.path() / "missing" / "Quernlog.txt").string(),  // no such directory
-      dir.path().string(),                                 // a directory takes the name
-      (dir.path() / std::string(300, 'q')).string(),       // longer than any name may be
+TEST_F(RealReportFile, EachWayTheNameIsRefusedHasItsNumber) {
+  // What stands at the name and how the layer answers is the layer's to say; the report file
+  // gives the answer its number, and the unit that failed.
+  const struct {
+    OsError refusal;
+    ErrorNumber expected;
+  } cases[] = {
+      {OsError::InUse, ErrorNumber::InUse},
+      {OsError::NotFound, ErrorNumber::CannotOpen},
+      {OsError::Refused, ErrorNumber::CannotOpen},
+      {OsError::Other, ErrorNumber::CannotOpen},
   };
-  for (const std::string& bad : cases) {
-    SCOPED_TRACE(bad);
-    ReportFile report(systemOs());
-    const Status status = report.open(bad);
-    EXPECT_EQ(status.number(), ErrorNumber::CannotOpen);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.refusal));
+    FailingOs os(systemOs(), {.call = OsCall::CreateHeldFile, .error = c.refusal});
+    ReportFile report(os);
+    const Status status = report.open(name);
+    EXPECT_EQ(status.number(), c.expected);
+    ASSERT_TRUE(status.unit());
+    EXPECT_EQ(status.unit()->designation, "1");
     EXPECT_FALSE(report.isOpen());
   }
 }
 
-// One fault injected into the real file system, and the number each gives.
+// One fault injected into the real file system, the number each gives, and what of the record
+// reaches the file.
 struct FaultCase {
   const char* name;
   Fault fault;
   ErrorNumber expected;
   bool atFirstRecord;  // else at close
+  const char* fileHolds;
 };
 
 const FaultCase kFaults[] = {
-    {"cut fails", {.call = OsCall::Truncate}, ErrorNumber::CannotTruncate, true},
-    {"seek fails", {.call = OsCall::Seek}, ErrorNumber::CannotPosition, false},
+    {"cut fails", {.call = OsCall::Truncate}, ErrorNumber::CannotTruncate, true, ""},
+    {"seek fails", {.call = OsCall::Seek}, ErrorNumber::CannotPosition, false, ""},
     {"short write",
      {.call = OsCall::WriteFile, .error = OsError::Other, .partial = 3},
      ErrorNumber::WriteFailed,
-     false},
-    {"close fails", {.call = OsCall::Close}, ErrorNumber::CannotClose, false},
+     false,
+     "Sum"},
+    {"close fails", {.call = OsCall::Close}, ErrorNumber::CannotClose, false, "Sum is: \r\n"},
 };
 
 TEST_F(RealReportFile, InjectedFaultsHaveTheirNumbers) {
@@ -128,6 +103,7 @@ TEST_F(RealReportFile, InjectedFaultsHaveTheirNumbers) {
     if (c.atFirstRecord) {
       EXPECT_EQ(begun.number(), c.expected);
       EXPECT_TRUE(report.close().ok());
+      EXPECT_EQ(readFile(name), c.fileHolds);
       continue;
     }
     ASSERT_TRUE(begun.ok());
@@ -137,6 +113,7 @@ TEST_F(RealReportFile, InjectedFaultsHaveTheirNumbers) {
     EXPECT_EQ(closed.number(), c.expected);
     EXPECT_FALSE(report.isOpen());  // closed whatever failed before
     EXPECT_TRUE(os.fired());
+    EXPECT_EQ(readFile(name), c.fileHolds);
     // The file is free again: a later run can replace it.
     ReportFile next(systemOs());
     EXPECT_TRUE(next.open(name).ok());
