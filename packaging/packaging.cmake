@@ -36,6 +36,15 @@ if(WIN32)
 else()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake.in ${PROJECT_BINARY_DIR}/uninstall.cmake
                  @ONLY)
+  # Every folder the rules below install into, for the uninstall to know which ones it made.
+  set(quern_install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR}/quern
+                            ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR})
+  if(QUERN_WEB_PAGE)
+    list(APPEND quern_install_folders ${CMAKE_INSTALL_DATADIR}/doc-base)
+  endif()
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/note-install-folders.cmake.in
+                 ${PROJECT_BINARY_DIR}/note-install-folders.cmake @ONLY)
+  install(SCRIPT ${PROJECT_BINARY_DIR}/note-install-folders.cmake)
   install(TARGETS quern RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # After a failure the program looks for its error texts in ../share/quern beside its own
   # folder, among other places.
@@ -65,8 +74,8 @@ else()
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/doc-base DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base
             RENAME quern)
   endif()
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quern)
+  # lintian reads its overrides from the Debian package alone: cpack adds them there.
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-only.cmake)
 endif()
 
 set(CPACK_PACKAGE_NAME quern)
