@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <span>
@@ -187,10 +188,17 @@ TEST_F(ReplacingOpen, LeavesADirectoryAtTheNameAndIsRefused) {
   EXPECT_TRUE(fs::is_directory(path));
 }
 
-TEST_F(ReplacingOpen, ANameInAMissingFolderOrTooLongIsNotFound) {
-  for (const fs::path& at : {dir.path() / "missing" / "Quernlog.txt", tooLongAName(dir.path()),
-                             tooLongAPath(dir.path())}) {
+TEST_F(ReplacingOpen, AMissingFolderIsNotFound) {
+  name = (dir.path() / "missing" / "Quernlog.txt").string();
+  EXPECT_EQ(replaceWith("new").error, OsError::NotFound);
+  EXPECT_FALSE(file.valid());
+}
+
+TEST_F(ReplacingOpen, ANameTooLongForTheSystemIsNotFound) {
+  for (const fs::path& at : {tooLongAName(dir.path()), tooLongAPath(dir.path())}) {
     SCOPED_TRACE(at.string().substr(0, 100));
+    // A page's files in memory take names of any length.
+    if (std::ofstream(at)) GTEST_SKIP() << "this system takes names of any length";
     name = at.string();
     EXPECT_EQ(replaceWith("new").error, OsError::NotFound);
     EXPECT_FALSE(file.valid());
