@@ -37,12 +37,31 @@ void putWord(JsonWriter& json, std::string_view name, const BitWord& word) {
   json.string(letters(word));
 }
 
-void putOperands(JsonWriter& json, const BitWord& first, const BitWord& second) {
-  json.key("operands");
+void putWords(JsonWriter& json, std::string_view name, const BitWord& first,
+              const BitWord& second) {
+  json.key(name);
   json.beginArray();
   json.string(letters(first));
   json.string(letters(second));
   json.endArray();
+}
+
+void putNumbers(JsonWriter& json, std::string_view name, std::int64_t first, std::int64_t second) {
+  json.key(name);
+  json.beginArray();
+  json.number(first);
+  json.number(second);
+  json.endArray();
+}
+
+// A number where there is one, else null.
+void putNumberOrNull(JsonWriter& json, std::string_view name, bool present, std::int64_t value) {
+  json.key(name);
+  if (present) {
+    json.number(value);
+  } else {
+    json.null();
+  }
 }
 
 std::string_view pathName(AddPath path) {
@@ -68,17 +87,9 @@ void putMessages(JsonWriter& json, std::string_view text, int count) {
 void putAdd(JsonWriter& json, const BitWord& first, const BitWord& second, const AddSteps& steps,
             const BitWord& result, AddMessage message) {
   json.beginObject();
-  putOperands(json, first, second);
-  json.key("values");
-  json.beginArray();
-  json.number(BASE2TOBASE10(first));
-  json.number(BASE2TOBASE10(second));
-  json.endArray();
-  json.key("magnitudes");
-  json.beginArray();
-  json.number(magnitudeOf(first));
-  json.number(magnitudeOf(second));
-  json.endArray();
+  putWords(json, "operands", first, second);
+  putNumbers(json, "values", BASE2TOBASE10(first), BASE2TOBASE10(second));
+  putNumbers(json, "magnitudes", magnitudeOf(first), magnitudeOf(second));
   json.key("path");
   json.string(pathName(steps.path));
   if (steps.path == AddPath::Opposite) {
@@ -103,7 +114,7 @@ void putAdd(JsonWriter& json, const BitWord& first, const BitWord& second, const
 void putProduct(JsonWriter& json, const RunSteps& run) {
   const MultiplyWatcher& watch = run.watch.product;
   json.beginObject();
-  putOperands(json, run.BN1, run.BN2);
+  putWords(json, "operands", run.BN1, run.BN2);
   json.key("steps");
   json.beginArray();
   std::int32_t before = 0;  // the running sum starts empty
@@ -142,19 +153,9 @@ void putReal(JsonWriter& json, const ResultBlock& block, const RealWatcher& watc
   json.beginObject();
   json.key("value");
   json.number(BASE2TOBASE10(block.word));
-  const bool zero = watch.leadingOne > kWordFlags;  // a zero magnitude has no leading one
-  json.key("leadingOne");
-  if (zero) {
-    json.null();
-  } else {
-    json.number(watch.leadingOne);
-  }
-  json.key("weight");
-  if (zero) {
-    json.null();
-  } else {
-    json.number(kWordFlags - watch.leadingOne);
-  }
+  const bool hasOne = watch.leadingOne <= kWordFlags;  // a zero magnitude has no leading one
+  putNumberOrNull(json, "leadingOne", hasOne, watch.leadingOne);
+  putNumberOrNull(json, "weight", hasOne, kWordFlags - watch.leadingOne);
   std::int64_t exponent = 0;
   for (int position = kExponentFirst; position <= kExponentLast; ++position) {
     exponent = exponent * 2 + (block.pattern(position) ? 1 : 0);
@@ -182,16 +183,8 @@ void putReal(JsonWriter& json, const ResultBlock& block, const RealWatcher& watc
 void putSteps(JsonWriter& json, const RunSteps& steps) {
   const Results& results = steps.results;
   json.beginObject();
-  json.key("words");
-  json.beginArray();
-  json.string(letters(steps.BN1));
-  json.string(letters(steps.BN2));
-  json.endArray();
-  json.key("values");
-  json.beginArray();
-  json.number(BASE2TOBASE10(steps.BN1));
-  json.number(BASE2TOBASE10(steps.BN2));
-  json.endArray();
+  putWords(json, "words", steps.BN1, steps.BN2);
+  putNumbers(json, "values", BASE2TOBASE10(steps.BN1), BASE2TOBASE10(steps.BN2));
   json.key("sum");
   putAdd(json, steps.BN1, steps.BN2, steps.watch.sum.steps, results.sum.word, results.sumMessage);
   json.key("difference");

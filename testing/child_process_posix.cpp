@@ -48,7 +48,6 @@ struct ChildProcess::Pipes {
   pid_t pid = -1;
   int input = -1;
   int output = -1;
-  std::string injection;  // what the wrapper delays, if it delays anything
 };
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
@@ -57,10 +56,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
   // The probe is built beside the tests.
   const std::string program = systemOs().programDirectory() + "/os_probe";
   std::vector<char*> argv;
-  for (const std::string& part : wrapper) {
+  for (const std::string& part : wrapper)
     argv.push_back(const_cast<char*>(part.c_str()));
-    if (part.starts_with("inject=")) pipes_->injection = part.substr(7);
-  }
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -94,8 +91,7 @@ bool ChildProcess::started() const {
 }
 
 bool ChildProcess::delayBegun() {
-  return started() && !pipes_->injection.empty() &&
-         testing_strace::delayBegun(pipes_->pid, pipes_->injection);
+  return started() && testing_strace::delayBegun(pipes_->pid);
 }
 
 std::size_t ChildProcess::writeSome(std::string_view bytes) {

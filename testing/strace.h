@@ -8,15 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "testing/file_helpers.h"
 
 namespace quern::testing_strace {
 
@@ -47,27 +46,23 @@ inline std::vector<std::string> delaying(std::string_view injection) {
 
 namespace detail {
 
-inline std::string contentOf(const std::string& file) {
-  std::ifstream in(file);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The numbers of the calls an injection names ("unlink,rename:delay_enter=..."); -1 for a name
-// these tests never delay.
-inline std::vector<long> callsOf(std::string_view injection) {
+// The numbers of the calls the injection among a tracer's arguments names ("inject=unlink,rename:
+// delay_enter=..."), the arguments as /proc gives them; none before strace has started.
+inline std::vector<long> delayedCalls(const std::string& arguments) {
   static constexpr struct {
     std::string_view name;
     long number;
   } kCalls[] = {{"flock", SYS_flock},   {"unlink", SYS_unlink},     {"unlinkat", SYS_unlinkat},
                 {"rename", SYS_rename}, {"renameat", SYS_renameat}, {"renameat2", SYS_renameat2}};
+  const std::size_t at = arguments.find("inject=");
+  if (at == std::string::npos) return {};
+  std::string_view names = std::string_view(arguments).substr(at + 7);
+  names = names.substr(0, names.find(':'));
   std::vector<long> numbers;
-  std::string_view names = injection.substr(0, injection.find(':'));
   while (!names.empty()) {
     const std::string_view name = names.substr(0, names.find(','));
-    long number = -1;
     for (const auto& call : kCalls)
-      if (call.name == name) number = call.number;
-    numbers.push_back(number);
+      if (call.name == name) numbers.push_back(call.number);
     names.remove_prefix(std::min(names.size(), name.size() + 1));
   }
   return numbers;
@@ -78,23 +73,24 @@ inline std::vector<long> callsOf(std::string_view injection) {
 // Waits until the program that a delaying strace started (tracer: strace's process, as the
 // wrapper above leaves it) stands stopped in a call the injection delays: the sure sign that its
 // delay has begun. False when that is not seen within ten seconds, or the tracer has ended.
-inline bool delayBegun(pid_t tracer, std::string_view injection) {
-  const std::vector<long> calls = detail::callsOf(injection);
+inline bool delayBegun(pid_t tracer) {
+  using testing_files::readFile;
   const std::string tracerDir = "/proc/" + std::to_string(tracer);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
     if (!std::filesystem::exists(tracerDir)) return false;
+    const std::vector<long> calls = detail::delayedCalls(readFile(tracerDir + "/cmdline"));
     const std::string children =
-        detail::contentOf(tracerDir + "/task/" + std::to_string(tracer) + "/children");
+        readFile(tracerDir + "/task/" + std::to_string(tracer) + "/children");
     const long traced = std::atol(children.c_str());
     if (traced > 0) {
       const std::string dir = "/proc/" + std::to_string(traced);
       // "PID (NAME) STATE ...": t while the tracer holds it.
-      const std::string stat = detail::contentOf(dir + "/stat");
+      const std::string stat = readFile(dir + "/stat");
       const std::size_t nameEnd = stat.rfind(')');
       const bool stopped = nameEnd != std::string::npos && stat.compare(nameEnd, 4, ") t ") == 0;
       // "NUMBER ARGUMENTS..." while it stands in a call.
-      const long call = std::atol(detail::contentOf(dir + "/syscall").c_str());
+      const long call = std::atol(readFile(dir + "/syscall").c_str());
       for (const long delayed : calls)
         if (stopped && call == delayed) return true;
     }

@@ -208,7 +208,6 @@ TEST(ReportFileRaces, ARunDelayedAtItsLockNeverDeletesTheFileAnotherRunHolds) {
   // file, creates its own and holds it at its first prompt. Waking, the delayed run must find
   // that the name leads elsewhere now, and must not delete the name.
   if (!testing_strace::canDelay()) GTEST_SKIP() << "strace is missing or may not trace here";
-  constexpr const char* kInjection = "flock:delay_enter=1500000:when=1";
   for (int trial = 0; trial < 3; ++trial) {
     SCOPED_TRACE(trial);
     ScratchDir dir;
@@ -217,13 +216,14 @@ TEST(ReportFileRaces, ARunDelayedAtItsLockNeverDeletesTheFileAnotherRunHolds) {
     Outcome delayed;
     std::atomic<pid_t> tracer = 0;
     std::thread first([&] {
-      delayed = runQuernIn(
-          dir.path(),
-          {.typed = "5\n3\n", .wrapper = testing_strace::delaying(kInjection), .started = &tracer});
+      delayed = runQuernIn(dir.path(),
+                           {.typed = "5\n3\n",
+                            .wrapper = testing_strace::delaying("flock:delay_enter=1500000:when=1"),
+                            .started = &tracer});
     });
     while (tracer == 0)
       std::this_thread::yield();
-    const bool delayBegun = testing_strace::delayBegun(tracer, kInjection);
+    const bool delayBegun = testing_strace::delayBegun(tracer);
     RunningQuern second(dir.path(), {});
     const bool secondAtPrompt = delayBegun && second.waitFor(kPrompt1);
     first.join();
