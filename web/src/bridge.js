@@ -122,18 +122,11 @@ function emptyFolder(dir) {
 }
 
 // The folder's files by name, each as a string of bytes. Any name is an ordinary member, even
-// one such as __proto__.
+// one such as __proto__: fromEntries defines each, never assigns it.
 export function filesIn(dir) {
-  const files = {};
-  for (const name of FS.readdir(dir).sort()) {
-    const path = dir + "/" + name;
-    if (!FS.isFile(FS.lstat(path).mode)) continue;
-    Object.defineProperty(files, name, {
-      value: textOf(FS.readFile(path)),
-      enumerable: true,
-      writable: true,
-      configurable: true,
-    });
-  }
-  return files;
+  const paths = FS.readdir(dir)
+    .sort()
+    .map((name) => [name, dir + "/" + name])
+    .filter(([, path]) => FS.isFile(FS.lstat(path).mode));
+  return Object.fromEntries(paths.map(([name, path]) => [name, textOf(FS.readFile(path))]));
 }

@@ -4,6 +4,7 @@
 // run does nothing. When a run ends, its results stay until the person starts another.
 import { bytesOf, textOf, typedBytes } from "./bytes.js";
 import { PAGE_DIR, readFile, runWaiting } from "./bridge.js";
+import { element } from "./flags.js";
 import { showResults } from "./results_view.js";
 import { showWalks } from "./walk_view.js";
 
@@ -26,7 +27,7 @@ let turn = ""; // what the program wrote since it last read
 let typed = ""; // typed bytes the program has not read yet
 let waiting = null; // the program's read, while it waits for a line
 let waitingFor = null; // the prompt the person answers
-let entries = { lines: [], last: {} }; // the lines typed, by line and by prompt
+let entries = []; // the lines typed, each with the prompt it answers
 let lastReport = new Uint8Array();
 let running = false;
 
@@ -40,22 +41,16 @@ const shown = (text) => text.replace(/\r\n/g, "\n").replace(/\r/g, "");
 // A turn of the program's output: a new block of its own, so that a screen reader hears only
 // what is new.
 function appendTurn(text) {
-  const turn = document.createElement("div");
-  turn.className = "turn";
-  turn.textContent = shown(text);
-  page.screen.append(turn);
+  page.screen.append(element("div", { class: "turn" }, shown(text)));
   page.console.scrollTop = page.console.scrollHeight;
 }
 
 // What the person typed, after the prompt it answers, as a terminal shows it. The entry field
 // has said it already: a screen reader is not told again.
 function echo(line) {
-  const typed = document.createElement("span");
-  typed.className = "typed";
-  typed.setAttribute("aria-hidden", "true");
-  typed.textContent = line;
-  const last = page.screen.lastElementChild;
-  if (last) last.append(typed);
+  page.screen.lastElementChild?.append(
+    element("span", { class: "typed", "aria-hidden": "true" }, line),
+  );
 }
 
 function write(text) {
@@ -84,8 +79,7 @@ function takeTyped(most) {
 function typeLine(line) {
   const bytes = typedBytes(line);
   const entry = { text: line, bytes, prompt: waitingFor };
-  entries.lines.push(entry);
-  if (waitingFor === "first" || waitingFor === "second") entries.last[waitingFor] = entry;
+  entries.push(entry);
   screenBytes += bytes + "\n";
   echo(line);
   typed += bytes + "\n";
@@ -117,7 +111,7 @@ async function consoleRun() {
   turn = "";
   typed = "";
   waitingFor = null;
-  entries = { lines: [], last: {} };
+  entries = [];
   page.state.textContent = "Starting Quern.";
   page.entry.disabled = false;
   page.entry.value = "";

@@ -1,6 +1,11 @@
 // A word's 32 flags as the page lays them out: a list read position by position, in one row on
 // a wide screen and two rows of 16 on a narrow one. Every cell is text, never HTML.
 
+// What one word holds.
+export const INT_MIN = -2147483648;
+export const INT_MAX = 2147483647;
+export const inRange = (n) => n >= INT_MIN && n <= INT_MAX;
+
 export function element(tag, attributes, ...children) {
   const node = document.createElement(tag);
   for (const [name, value] of Object.entries(attributes || {})) node.setAttribute(name, value);

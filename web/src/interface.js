@@ -3,6 +3,7 @@
 // what was wrong, and a valid call resolves at any moment, even while a person's run waits.
 import { bytesOf, describe, textOf, joined } from "./bytes.js";
 import { PAGE_DIR, RUN_DIR, fillFolder, filesIn, ready, runAtOnce, stepsOf } from "./bridge.js";
+import { INT_MAX, INT_MIN, inRange } from "./flags.js";
 
 // The longest name the page's file store takes, in UTF-8 bytes.
 const NAME_MAX = 255;
@@ -56,16 +57,13 @@ export async function run(input, files) {
   return { console: textOf(joined(output)), files: filesIn(dir), status };
 }
 
-const INT_MIN = -2147483648;
-const INT_MAX = 2147483647;
-
 // The steps of two integers' arithmetic.
 export async function steps(first, second) {
   for (const n of [first, second]) {
     if (typeof n !== "number") {
       throw new TypeError(`quern.steps takes two numbers, not ${describe(n)}`);
     }
-    if (!Number.isInteger(n) || n < INT_MIN || n > INT_MAX) {
+    if (!Number.isInteger(n) || !inRange(n)) {
       throw new RangeError(
         `quern.steps takes two integers from ${INT_MIN} to ${INT_MAX}, not ${n}`,
       );

@@ -4,7 +4,7 @@
 // a worksheet or an answer key. Only the page's address fragment carries an exercise: nothing
 // is sent or kept anywhere.
 import { stepsOf } from "./bridge.js";
-import { element, flagList, patternField, weightOf } from "./flags.js";
+import { INT_MAX, INT_MIN, element, flagList, inRange, patternField, weightOf } from "./flags.js";
 import { stepBlock, walk, walksOf } from "./walk_view.js";
 
 // What a learner may predict: its name, where the run's steps have it, and its walk.
@@ -25,7 +25,6 @@ const KINDS = {
   },
 };
 const INTEGER = /^\s*[+-]?\d{1,10}\s*$/;
-const inRange = (n) => n >= -2147483648 && n <= 2147483647;
 
 // The exercise a fragment carries: #practice=5,3;-7,12&ask=sum,product-float. Pairs that are
 // not two integers in range are left out, and named.
@@ -90,7 +89,6 @@ function pairShown() {
 function showPair() {
   view.all = stepsOf(...view.pairs[view.at]);
   view.walks = walksOf(view.all);
-  view.hints = 0;
   view.heading.textContent = `Pair ${view.at + 1} of ${view.pairs.length}: ${pairShown()}`;
   view.previous.disabled = view.at === 0;
   view.next.disabled = view.at === view.pairs.length - 1;
@@ -242,12 +240,18 @@ function print(withAnswers) {
   window.print();
 }
 
+// Practises these pairs from the first, the worksheet made of them.
+function usePairs(pairs) {
+  view.pairs = pairs;
+  view.at = 0;
+  showPair();
+  fillSheet(false);
+}
+
 // Shows the practice the fragment asks for.
 export function showPractice(fragment) {
   const exercise = exerciseOf(fragment);
-  view.pairs = exercise.pairs.length > 0 ? exercise.pairs : [randomPair()];
   view.ask = exercise.ask;
-  view.at = 0;
   view.kinds.replaceChildren(
     element("legend", {}, "What will you predict?"),
     ...view.ask.map((kind, i) => {
@@ -271,8 +275,7 @@ export function showPractice(fragment) {
   view.notice.textContent = exercise.refused.length
     ? `This link's pairs ${exercise.refused.join("; ")} are not two integers in range: left out.`
     : "";
-  showPair();
-  fillSheet(false);
+  usePairs(exercise.pairs.length > 0 ? exercise.pairs : [randomPair()]);
 }
 
 // Takes the practice's elements and wires its controls.
@@ -303,25 +306,17 @@ export function startPractice() {
     view.at += 1;
     showPair();
   });
-  byId("practice-random").addEventListener("click", () => {
-    view.pairs = [randomPair()];
-    view.at = 0;
-    showPair();
-    fillSheet(false);
-  });
+  byId("practice-random").addEventListener("click", () => usePairs([randomPair()]));
   byId("practice-own").addEventListener("submit", (event) => {
     event.preventDefault();
     const numbers = ["own-first", "own-second"].map((id) => byId(id).value);
     const said = byId("own-said");
     if (!numbers.every((n) => INTEGER.test(n) && inRange(Number(n)))) {
-      said.textContent = "Type two whole numbers from -2147483648 to 2147483647.";
+      said.textContent = `Type two whole numbers from ${INT_MIN} to ${INT_MAX}.`;
       return;
     }
     said.textContent = "";
-    view.pairs = [numbers.map(Number)];
-    view.at = 0;
-    showPair();
-    fillSheet(false);
+    usePairs([numbers.map(Number)]);
   });
   byId("practice-check").addEventListener("click", check);
   byId("practice-hint").addEventListener("click", hint);

@@ -1,6 +1,6 @@
 // The results of a person's run, each word laid out for any screen, and in plain words what went
 // wrong with an entry, or what an entry that was read in a surprising way became.
-import { element, flagList, guideLink, patternField } from "./flags.js";
+import { INT_MAX, INT_MIN, element, flagList, guideLink, patternField } from "./flags.js";
 
 const quote = (text) => `“${text}”`;
 const WHICH = { first: "the first number", second: "the second number" };
@@ -19,7 +19,7 @@ const MISTAKES = {
     "A number before * says how many times to repeat the value after it, and 0 repeats " +
     "nothing. Type just the number, such as 42.",
   174: () =>
-    "That is outside what one word can hold: -2147483648 to 2147483647. Type a number " +
+    `That is outside what one word can hold: ${INT_MIN} to ${INT_MAX}. Type a number ` +
     "inside that range.",
 };
 
@@ -30,7 +30,7 @@ function explainFailure(failure, entries) {
       "the report file, says what went wrong."
     );
   }
-  const line = entries.lines[failure.record - 1];
+  const line = entries[failure.record - 1];
   const explain = MISTAKES[failure.number];
   if (line === undefined || explain === undefined) {
     return `Quern stopped with error ${failure.number} at the entry on line ${failure.record}.`;
@@ -58,7 +58,7 @@ const TRAPS = [
 function explainTraps(steps, entries) {
   const said = [];
   ["first", "second"].forEach((prompt, i) => {
-    const line = entries.last[prompt];
+    const line = entries.findLast((entry) => entry.prompt === prompt);
     if (line === undefined) return;
     for (const [pattern, tell] of TRAPS) {
       if (!pattern.test(line.text)) continue;
@@ -109,7 +109,7 @@ function resultBlock(name, word, real, messages) {
 }
 
 // Shows what the run read and made, and explains a failure or a trap; entries are the lines
-// the person typed, by line and by the prompt they answered.
+// the person typed, in order, each with the prompt it answered.
 export function showResults(page, outcome, entries) {
   const { failure, steps } = outcome;
   const explained = failure

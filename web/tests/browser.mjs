@@ -1,13 +1,27 @@
 // The page in a browser for the tests: QUERN_BROWSER names it (tools/browsers.mjs).
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 import { BROWSERS } from "../tools/browsers.mjs";
 
 export const browserName = process.env.QUERN_BROWSER || "chromium";
-export const pageUrl = pathToFileURL(process.env.QUERN_PAGE).href;
+export const PAGE = process.env.QUERN_PAGE;
+export const pageUrl = pathToFileURL(PAGE).href;
+// How long a test waits for a sign that the page got there.
+export const WAIT = { timeout: 20000 };
+
+// Where a test leaves what a person looks at afterwards: screenshots and printed sheets.
+export const besidePage = (name) => join(dirname(PAGE), name);
+
+// Waits until the page's state line says what it starts with.
+export const waitForState = (page, start) =>
+  page.waitForFunction(
+    (start) => document.getElementById("state").textContent.startsWith(start),
+    WAIT,
+    start,
+  );
 
 // A browser with a context whose downloads land in a folder of their own; dark, one whose pages
 // prefer a dark colour scheme (Firefox takes that as a setting, Chromium page by page).

@@ -10,18 +10,26 @@
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
-import { basename, dirname, join } from "node:path";
+import { basename, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { gzipSync } from "node:zlib";
-import { accessibilityFaults, browserName, call, openPage, startBrowser } from "./browser.mjs";
+import {
+  PAGE,
+  WAIT,
+  accessibilityFaults,
+  besidePage,
+  browserName,
+  call,
+  openPage,
+  startBrowser,
+  waitForState,
+} from "./browser.mjs";
 
-const PAGE = process.env.QUERN_PAGE;
 const EXAMPLES = process.env.QUERN_EXAMPLES;
 const TEXTS = process.env.QUERN_TEXTS;
 const PROMPT1 = "Enter the first number within integer range: ";
 const PROMPT2 = "Enter the second number within integer range: ";
 const END_TEXT = "\nProgram completed\nPress Enter to Continue.";
-const WAIT = { timeout: 20000 };
 
 // Files' bytes as the page takes and gives them: one character per byte.
 const bytesOf = (path) => readFileSync(path).toString("latin1");
@@ -44,13 +52,6 @@ const screen = (page) => page.evaluate(() => quern.screen());
 const state = (page) => page.$eval("#state", (element) => element.textContent);
 const waitForScreen = (page, ending) =>
   page.waitForFunction((ending) => quern.screen().endsWith(ending), WAIT, ending);
-// Waits until the state line says what it starts with.
-const waitForState = (page, start) =>
-  page.waitForFunction(
-    (start) => document.getElementById("state").textContent.startsWith(start),
-    WAIT,
-    start,
-  );
 const waitForEnd = (page) => waitForState(page, "Finished");
 
 async function type(page, text) {
@@ -248,7 +249,7 @@ describe("a person's console", () => {
     assert.equal(await screen(page), terminalOf("five-and-three", ["5", "3"]) + "\n");
     assert.match(await state(page), /exit status 0/);
     assert.equal(await page.evaluate(() => quern.report()), example("five-and-three", "report"));
-    await page.screenshot({ path: join(dirname(PAGE), `quern-finished-${browserName}.png`) });
+    await page.screenshot({ path: besidePage(`quern-finished-${browserName}.png`) });
 
     await page.click("#download");
     const saved = join(browser.downloads, "Quernlog.txt");
@@ -322,7 +323,7 @@ describe("a person's console", () => {
       return [console.scrollWidth > console.clientWidth, getComputedStyle(turn).whiteSpace];
     });
     assert.deepEqual(wide, [true, "pre"]);
-    await page.screenshot({ path: join(dirname(PAGE), `quern-phone-${browserName}.png`) });
+    await page.screenshot({ path: besidePage(`quern-phone-${browserName}.png`) });
     await page.close();
   });
 });
@@ -389,22 +390,28 @@ describe("a page every learner can use", () => {
 
   test("an entry read in a surprising way is explained", async () => {
     const cases = [
-      [["1,000", "3*42"], /“1,000” as the first number: a comma ends a number, so Quern read 1\./],
-      [["1,000", "3*42"], /“3\*42” as the second number: a count and \* repeat .* Quern read 42\./],
-      [["-0", "5 3"], /“-0” as the first number: -0 is zero/],
-      [["-0", "5 3"], /“5 3” as the second number: Quern reads each number from a line of its own/],
-      [["5-1", "4.9"], /“5-1” as the first number: .* starts a power of ten, so Quern read 0\./],
-      [["5-1", "4.9"], /“4\.9” as the second number: the part after the point is dropped/],
+      [
+        ["1,000", "3*42"],
+        /“1,000” as the first number: a comma ends a number, so Quern read 1\./,
+        /“3\*42” as the second number: a count and \* repeat .* Quern read 42\./,
+      ],
+      [
+        ["-0", "5 3"],
+        /“-0” as the first number: -0 is zero/,
+        /“5 3” as the second number: Quern reads each number from a line of its own/,
+      ],
+      [
+        ["5-1", "4.9"],
+        /“5-1” as the first number: .* starts a power of ten, so Quern read 0\./,
+        /“4\.9” as the second number: the part after the point is dropped/,
+      ],
     ];
     const { page } = await openPage(browser.context);
-    let typed = null;
-    for (const [lines, explained] of cases) {
-      if (typed !== lines) {
-        if (typed !== null) await page.click("#again");
-        await typedSession(page, lines);
-        typed = lines;
-      }
-      assert.match(await page.$eval("#explain", (e) => e.textContent), explained);
+    for (const [i, [lines, ...explained]] of cases.entries()) {
+      if (i > 0) await page.click("#again");
+      await typedSession(page, lines);
+      const explain = await page.$eval("#explain", (e) => e.textContent);
+      for (const pattern of explained) assert.match(explain, pattern);
     }
     await page.close();
   });
@@ -428,7 +435,7 @@ describe("a page every learner can use", () => {
       assert.deepEqual(wide, { page: false, others: width < 800 ? ["console"] : [] }, `${width}`);
       if (width === 360) {
         await page.screenshot({
-          path: join(dirname(PAGE), `quern-phone-results-${browserName}.png`),
+          path: besidePage(`quern-phone-results-${browserName}.png`),
           fullPage: true,
         });
       }

@@ -4,13 +4,17 @@
 // and prints the worksheet and the answer key, and axe-core finds nothing in any state.
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { accessibilityFaults, browserName, openPage, pageUrl, startBrowser } from "./browser.mjs";
+import {
+  WAIT,
+  accessibilityFaults,
+  besidePage,
+  browserName,
+  openPage,
+  pageUrl,
+  startBrowser,
+} from "./browser.mjs";
 import * as reference from "./reference.mjs";
-
-const WAIT = { timeout: 20000 };
-const PAGE = process.env.QUERN_PAGE;
 
 let browser;
 before(async () => (browser = await startBrowser()));
@@ -98,11 +102,10 @@ describe("practice", () => {
       assert.match(await text(page, "practice-said"), /^Right: /, kind);
       await page.click('#practice-flags button[data-position="17"]');
       await page.click("#practice-check");
-      const should = word[16] === "T" ? "F" : "T";
       assert.match(
         await text(page, "practice-said"),
-        new RegExp(`^One flag is wrong:Position 17: should be ${word[16] === "T" ? "T" : "F"}`),
-        `${kind} ${should}`,
+        new RegExp(`^One flag is wrong:Position 17: should be ${word[16]}`),
+        kind,
       );
     }
     await page.close();
@@ -170,7 +173,7 @@ describe("practice", () => {
     for (const format of ["A4", "Letter"]) {
       const pdf = await page.pdf({ format, printBackground: true });
       assert.equal(Buffer.from(pdf.slice(0, 5)).toString(), "%PDF-");
-      writeFileSync(join(dirname(PAGE), `quern-worksheet-${format}-${browserName}.pdf`), pdf);
+      writeFileSync(besidePage(`quern-worksheet-${format}-${browserName}.pdf`), pdf);
     }
     await page.click("#print-key-button");
     const key = await page.$$eval("#print-sheet .exercise", (all) =>
@@ -179,7 +182,7 @@ describe("practice", () => {
     assert.match(key[0], /^(\d+[TF])+/); // the answers' flags are there
     assert.ok(await page.$$eval("#print-sheet .key-steps li", (all) => all.length > 4));
     const pdf = await page.pdf({ format: "A4", printBackground: true });
-    writeFileSync(join(dirname(PAGE), `quern-answer-key-${browserName}.pdf`), pdf);
+    writeFileSync(besidePage(`quern-answer-key-${browserName}.pdf`), pdf);
     await page.close();
   });
 
@@ -210,7 +213,7 @@ describe("practice", () => {
           await check("the teacher's link");
           if (width === 360) {
             await page.screenshot({
-              path: join(dirname(PAGE), `quern-practice-${theme}-${browserName}.png`),
+              path: besidePage(`quern-practice-${theme}-${browserName}.png`),
               fullPage: true,
             });
           }

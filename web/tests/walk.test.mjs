@@ -2,13 +2,16 @@
 // independent reference: every number a step says and every flag it shows must be what the
 // reference works out for the same pair; and a walk goes step by step by its buttons and keys.
 import assert from "node:assert/strict";
-import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { accessibilityFaults, browserName, openPage, startBrowser } from "./browser.mjs";
+import {
+  accessibilityFaults,
+  besidePage,
+  browserName,
+  openPage,
+  startBrowser,
+  waitForState,
+} from "./browser.mjs";
 import * as reference from "./reference.mjs";
-
-const WAIT = { timeout: 20000 };
-const PAGE = process.env.QUERN_PAGE;
 
 let browser;
 before(async () => (browser = await startBrowser()));
@@ -16,18 +19,12 @@ after(async () => browser?.close());
 
 // A person's run of the pair, ended; the page, with every walk's steps shown all at once.
 async function runPair(page, first, second) {
-  await page.waitForFunction(
-    () => document.getElementById("state").textContent.startsWith("Waiting"),
-    WAIT,
-  );
+  await waitForState(page, "Waiting");
   for (const line of [String(first), String(second), ""]) {
     await page.keyboard.type(line);
     await page.keyboard.press("Enter");
   }
-  await page.waitForFunction(
-    () => document.getElementById("state").textContent.startsWith("Finished"),
-    WAIT,
-  );
+  await waitForState(page, "Finished");
 }
 
 // Each walk's steps as the page shows them: the title, the sentence, the numbers said (what
@@ -165,8 +162,11 @@ describe("the walks", () => {
       );
       check(differenceReal, realExpectations(difference.result), "the difference as a float");
       const product = reference.multiply(x, y);
+      // The reference's step that a walk's step stands for, by the multiplier's position.
+      const ownStep = (step) =>
+        product.steps.get(Number(step.title.match(/Position (\d+): T$/)?.[1]));
       const productStep = (step) => {
-        const own = product.steps.get(Number(step.title.match(/Position (\d+): T$/)?.[1]));
+        const own = ownStep(step);
         if (!own) return null;
         return {
           numbers: {
@@ -200,7 +200,7 @@ describe("the walks", () => {
       check(productReal, realExpectations(product.result), "the product as a float");
       // A step that says a part was lost is one the reference overflows at, and the other way.
       for (const step of productWalk) {
-        const own = product.steps.get(Number(step.title.match(/Position (\d+): T$/)?.[1]));
+        const own = ownStep(step);
         if (own) assert.equal(/was lost/.test(step.say), own.overflowed, step.title);
       }
       assert.equal(/it is lost/.test(sumWalk.at(-1).say), sum.lost);
@@ -259,7 +259,7 @@ describe("the walks", () => {
     await page.keyboard.press("ArrowLeft"); // not before the first
     [now] = await shown();
     assert.match(now, new RegExp(`^Step 1 of ${count}:`));
-    await page.screenshot({ path: join(dirname(PAGE), `quern-walk-${browserName}.png`) });
+    await page.screenshot({ path: besidePage(`quern-walk-${browserName}.png`) });
     assert.deepEqual(await accessibilityFaults(page), []);
     assert.deepEqual(log, []);
     await page.close();
