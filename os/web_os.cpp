@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "os/c_files.h"
 #include "os/os.h"
 #include "os/replacing_open.h"
+#include "os/web_os.h"
 
 namespace quern {
 namespace {
@@ -33,15 +33,17 @@ namespace {
 EM_JS(void, pageWrite, (const char* bytes, int count),
       { Module.quernHost.write(HEAPU8.slice(bytes, bytes + count)); });
 EM_JS(int, pageInteractive, (), { return Module.quernHost.interactive() ? 1 : 0; });
+// Whatever a read is handed, it writes through a view of the space it was given, which refuses
+// more (a RangeError) before it writes a byte.
 EM_JS(int, pageReadNow, (char* into, int most), {
   const bytes = Module.quernHost.readNow(most);
   if (!bytes) return -1;
-  HEAPU8.set(bytes, into);
+  HEAPU8.subarray(into, into + most).set(bytes);
   return bytes.length;
 });
 EM_ASYNC_JS(int, pageReadLater, (char* into, int most), {
   const bytes = await Module.quernHost.readLater(most);
-  HEAPU8.set(bytes, into);
+  HEAPU8.subarray(into, into + most).set(bytes);
   return bytes.length;
 });
 // NOLINTEND
@@ -56,16 +58,33 @@ using replacing::Deletion;
 // What one call to the page may move.
 constexpr std::size_t kMaxTransfer = 1U << 20U;
 
-// The files this program holds, by device and number: a page has no other program, but the
-// one it has may ask twice.
-std::set<std::pair<dev_t, ino_t>>& heldFiles() {
-  static std::set<std::pair<dev_t, ino_t>> held;
-  return held;
-}
-
 std::pair<dev_t, ino_t> identityOf(int fd) {
   const struct stat info = c_files::statOf(fd);
   return {info.st_dev, info.st_ino};
+}
+
+// The files this program has open, oldest first, each with whether it holds it. A page has no
+// other program, but the one it has may run twice at once (a script's while a person's waits
+// for a line), and ask for a file twice.
+struct OpenFile {
+  int fd = -1;
+  std::pair<dev_t, ino_t> identity;
+  bool held = false;
+};
+
+std::vector<OpenFile>& openFiles() {
+  static std::vector<OpenFile> open;
+  return open;
+}
+
+void keepOpen(int fd, bool held) {
+  openFiles().push_back({fd, identityOf(fd), held});
+}
+
+bool isHeld(int fd) {
+  const std::pair<dev_t, ino_t> identity = identityOf(fd);
+  return std::any_of(openFiles().begin(), openFiles().end(),
+                     [&](const OpenFile& open) { return open.held && open.identity == identity; });
 }
 
 // What the replacing open has in hand. The page's store cannot open a symbolic link as itself;
@@ -98,12 +117,12 @@ struct Calls {
     if (opened.error == ELOOP) return Opened(Found{Descriptor(), true});
     if (opened.error == EACCES) opened = c_files::openFile(name, O_RDONLY | O_NOFOLLOW);
     if (!opened.file.open()) return Opened(failed(opened.error, Call::Open));
-    if (heldFiles().contains(identityOf(opened.file.fd()))) return Opened(failedAs(OsError::InUse));
+    if (isHeld(opened.file.fd())) return Opened(failedAs(OsError::InUse));
     return Opened(Found{std::move(opened.file), false}, writable);
   }
 
   static OsResult holdExclusive(const Found& found) {
-    if (heldFiles().contains(identityOf(found.file.fd()))) return failedAs(OsError::InUse);
+    if (isHeld(found.file.fd())) return failedAs(OsError::InUse);
     return {};
   }
 
@@ -129,7 +148,7 @@ struct Calls {
 
   // Held from here until the program closes it.
   static FileHandle fileOf(Found found) {
-    heldFiles().insert(identityOf(found.file.fd()));
+    keepOpen(found.file.fd(), true);
     return FileHandle(systemOs(), found.file.giveUp());
   }
 };
@@ -140,7 +159,10 @@ class WebOs final : public c_files::FileCalls {
     if (from != Stream::Input) return failedAs(OsError::Other);
     const int most = static_cast<int>(std::min(into.size(), kMaxTransfer));
     const int now = pageReadNow(into.data(), most);
-    return {static_cast<std::size_t>(now >= 0 ? now : pageReadLater(into.data(), most))};
+    const int count = now >= 0 ? now : pageReadLater(into.data(), most);
+    // The page's count is never believed past the space given.
+    if (count < 0 || count > most) return failedAs(OsError::Other);
+    return {static_cast<std::size_t>(count)};
   }
 
   OsResult write(Stream to, std::span<const char> bytes) override {
@@ -165,7 +187,7 @@ class WebOs final : public c_files::FileCalls {
 
   OsResult close(FileHandle file) override {
     const int fd = static_cast<int>(takeToken(file));
-    heldFiles().erase(identityOf(fd));
+    std::erase_if(openFiles(), [fd](const OpenFile& open) { return open.fd == fd; });
     return c_files::closeFile(fd);
   }
 
@@ -173,7 +195,9 @@ class WebOs final : public c_files::FileCalls {
   OsResult openRegularFile(const char* name, FileHandle* file) override {
     struct stat looked {};
     if (::stat(name, &looked) != 0 || !S_ISREG(looked.st_mode)) return failedAs(OsError::NotFound);
-    return c_files::openLooked(name, looked, *this, file);
+    const OsResult opened = c_files::openLooked(name, looked, *this, file);
+    if (opened.ok()) keepOpen(fdOf(*file), false);
+    return opened;
   }
 
   // A page has no search path: its texts lie in its own file store, the current directory.
@@ -190,5 +214,17 @@ Os& systemOs() {
 }
 
 void prepareProcess() {}
+
+std::size_t openFileCount() {
+  return openFiles().size();
+}
+
+void closeFilesSince(std::size_t count) {
+  while (openFiles().size() > count) {
+    const int fd = openFiles().back().fd;
+    openFiles().pop_back();
+    (void)c_files::closeFile(fd);
+  }
+}
 
 }  // namespace quern

@@ -20,6 +20,8 @@ const page = {
   URL: "readonly",
   FS: "readonly",
   UTF8ToString: "readonly",
+  stackSave: "readonly",
+  stackRestore: "readonly",
 };
 const node = {
   Buffer: "readonly",
@@ -51,6 +53,10 @@ export default [
         getComputedStyle: "readonly",
         MutationObserver: "readonly",
         quern: "readonly",
+        structuredClone: "readonly",
+        // emscripten's runtime, which a test reaches into to see or break what a script cannot
+        HEAPU8: "readonly",
+        abort: "readonly",
       },
     },
   },

@@ -2,9 +2,14 @@
 // opened as quern.html#script starts no console run of its own.
 //
 // Bytes travel as strings of one character per byte (each 0 to 255) or, as arguments, as
-// Uint8Arrays. Every call returns a promise: a wrong argument rejects it with a TypeError or
-// RangeError that says what was wrong, and a valid call resolves, at any moment, even while a
-// person's run on the page waits for a line.
+// Uint8Arrays, copied when the call is made: what is done to them afterwards changes nothing.
+// Every call returns a promise: a wrong argument rejects it with a TypeError or RangeError that
+// says what was wrong (a Uint8Array whose buffer is detached is refused; a getter or a Proxy's
+// trap that throws rejects it with what it threw), and a valid call
+// resolves, at any moment, even while a person's run on the page waits for a line. A run cut
+// short (by an exception in the page or a trap in the program) rejects with the reason, and
+// leaves the page's files as they were. Once the program is lost, every call rejects, and the
+// page offers to reload.
 
 export interface Quern {
   // One whole run with `input` as redirected standard input, in a folder holding exactly
@@ -20,7 +25,8 @@ export interface Quern {
 
   // What the page's console shows, byte for byte as a terminal would have it.
   screen(): string;
-  // The bytes of the report file of the page's last console run.
+  // The bytes of the report file of the page's last console run, as that run left it, whatever
+  // scripts' runs in the page's folder did after it.
   report(): string;
 }
 

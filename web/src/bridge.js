@@ -11,8 +11,25 @@ import { textOf } from "./bytes.js";
 export const PAGE_DIR = "/page";
 export const RUN_DIR = "/run";
 
-let markReady;
-export const ready = new Promise((resolve) => (markReady = resolve));
+let markReady, failReady, markLost;
+// Once the program is there to run; refused if it is lost before that.
+export const ready = new Promise((resolve, reject) => ([markReady, failReady] = [resolve, reject]));
+// Why the program was lost, once it is: it could not be loaded, or emscripten's runtime gave it
+// up (an abort). Nothing runs after that until the page is loaded again.
+export const lost = new Promise((resolve) => (markLost = resolve));
+let lostWhy = null;
+const lostError = () => new Error(`Quern's program was lost (${lostWhy}): reload the page`);
+
+function lose(why) {
+  if (lostWhy !== null) return;
+  lostWhy = String(why);
+  failReady(lostError());
+  markLost(lostWhy);
+}
+
+function checkNotLost() {
+  if (lostWhy !== null) throw lostError();
+}
 
 // emscripten's runtime, in the script after this one, takes its settings from Module. The
 // module's bytes are in the page itself, deflated: they are inflated and instantiated here, so
@@ -23,6 +40,7 @@ const Module = {
     // Compiled as it is inflated.
     WebAssembly.instantiateStreaming(inflated(embeddedWasm()), imports).then(
       ({ instance, module }) => receive(instance, module),
+      lose,
     );
     return {}; // the exports come later, through receive
   },
@@ -31,6 +49,7 @@ const Module = {
     ordinaryNames(FS.lookupPath(RUN_DIR).node);
     markReady();
   },
+  onAbort: lose,
 };
 globalThis.Module = Module;
 
@@ -63,30 +82,66 @@ function hosted(host) {
   return { told, host: { ...host, ended: (json) => Object.assign(told, JSON.parse(json)) } };
 }
 
+// What a run takes, to be given back if it is cut short: an exception from the page's script
+// or a trap in the WebAssembly ends it where it stands, its files open and held, its stack in
+// use.
+function taken() {
+  return { stack: stackSave(), openFiles: Module._quern_open_files() };
+}
+
+function giveBack({ stack, openFiles }) {
+  if (lostWhy !== null) return;
+  Module._quern_close_since(openFiles);
+  stackRestore(stack);
+}
+
+// Puts the folder's files back as they were, where a run cut short changed them. A file that a
+// person's waiting run holds is unchanged, and left alone.
+function putBack(dir, files) {
+  for (const name of fileNames(dir)) if (!files.has(name)) FS.unlink(dir + "/" + name);
+  for (const [name, bytes] of files) {
+    if (!sameBytes(readFile(dir + "/" + name), bytes)) FS.writeFile(dir + "/" + name, bytes);
+  }
+}
+
+const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte === b[i]);
+
 // A whole run whose input is all there, from start to end before this returns, in the folder.
-// It may run while a person's run waits for a line: that run's host and folder are kept.
+// It may run while a person's run waits for a line: that run's host and folder are kept. A run
+// cut short gives back what it took, and throws why.
 // Returns the exit status, the failure and the steps.
 export function runAtOnce(dir, host) {
-  const before = { host: Module.quernHost, dir: FS.cwd() };
+  checkNotLost();
+  const before = { host: Module.quernHost, dir: FS.cwd(), taken: taken(), files: filesOf(dir) };
   const run = hosted(host);
   Module.quernHost = run.host;
   FS.chdir(dir);
   try {
     return { status: Module._quern_run(), ...run.told };
+  } catch (reason) {
+    giveBack(before.taken);
+    if (lostWhy === null) putBack(dir, before.files);
+    throw reason;
   } finally {
     Module.quernHost = before.host;
     FS.chdir(before.dir);
   }
 }
 
-// A whole run that may wait for a person to type. One at a time: the caller sees to that.
+// A whole run that may wait for a person to type. One at a time: the caller sees to that. Cut
+// short, it lets go of its files and stack; its folder stays as the run left it.
 export async function runWaiting(dir, host) {
+  checkNotLost();
+  const before = taken();
   const run = hosted(host);
   Module.quernHost = run.host;
   FS.chdir(dir);
   try {
     const status = await Module.ccall("quern_run", "number", [], [], { async: true });
     return { status, ...run.told };
+  } catch (reason) {
+    giveBack(before);
+    throw reason;
   } finally {
     Module.quernHost = null;
   }
@@ -95,6 +150,7 @@ export async function runWaiting(dir, host) {
 // The steps of a pair's arithmetic, made by the code that makes a run's. It never waits, so it
 // may be called at any moment.
 export function stepsOf(first, second) {
+  checkNotLost();
   return JSON.parse(UTF8ToString(Module._quern_steps(first, second)));
 }
 
@@ -121,12 +177,20 @@ function emptyFolder(dir) {
   }
 }
 
+// The names of the folder's files, in order.
+function fileNames(dir) {
+  return FS.readdir(dir)
+    .sort()
+    .filter((name) => FS.isFile(FS.lstat(dir + "/" + name).mode));
+}
+
+// The folder's files: their bytes by name.
+function filesOf(dir) {
+  return new Map(fileNames(dir).map((name) => [name, FS.readFile(dir + "/" + name)]));
+}
+
 // The folder's files by name, each as a string of bytes. Any name is an ordinary member, even
 // one such as __proto__: fromEntries defines each, never assigns it.
 export function filesIn(dir) {
-  const paths = FS.readdir(dir)
-    .sort()
-    .map((name) => [name, dir + "/" + name])
-    .filter(([, path]) => FS.isFile(FS.lstat(path).mode));
-  return Object.fromEntries(paths.map(([name, path]) => [name, textOf(FS.readFile(path))]));
+  return Object.fromEntries([...filesOf(dir)].map(([name, bytes]) => [name, textOf(bytes)]));
 }

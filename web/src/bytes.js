@@ -1,10 +1,28 @@
 // Bytes as the page's scripts give and take them: strings of one character per byte (0 to
 // 255), or Uint8Arrays.
 
-// The bytes of data: a Uint8Array as it is, or a string whose every character is a byte.
-// Anything else, or a character above 255, is refused with a TypeError that names `what`.
+// The name of a typed array, read from the array itself, as the language keeps it: never from a
+// member or a prototype a script can set, nor a Proxy's trap.
+const typedArrayName = Object.getOwnPropertyDescriptor(
+  Object.getPrototypeOf(Uint8Array.prototype),
+  Symbol.toStringTag,
+).get;
+
+// A copy of data's bytes that the page alone holds: a Uint8Array's, or a string's whose every
+// character is a byte. Anything else (a Proxy among them), a Uint8Array whose bytes are gone, or
+// a character above 255, is refused with a TypeError that names `what`.
 export function bytesOf(data, what) {
-  if (data instanceof Uint8Array) return data;
+  if (typedArrayName.call(data) === "Uint8Array") {
+    // The constructor copies from the array itself. Not slice: it asks the array for its
+    // constructor, which a script may have set to one that hands back an array it keeps.
+    try {
+      return new Uint8Array(data);
+    } catch (error) {
+      if (!(error instanceof TypeError)) throw error;
+      const why = `${what} is a Uint8Array whose buffer is detached, or too short for it`;
+      throw new TypeError(why, { cause: error });
+    }
+  }
   if (typeof data !== "string") {
     throw new TypeError(`${what} must be a string or a Uint8Array, not ${describe(data)}`);
   }

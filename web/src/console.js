@@ -28,6 +28,9 @@ let typed = ""; // typed bytes the program has not read yet
 let waiting = null; // the program's read, while it waits for a line
 let waitingFor = null; // the prompt the person answers
 let entries = []; // the lines typed, each with the prompt it answers
+// The report of the person's last run, taken at each of its reads. A script's run in the page's
+// folder comes only while this run waits to read, and by its last read, the pause, it has closed
+// the report: what is taken then is the report as this run left it, whatever scripts do later.
 let lastReport = new Uint8Array();
 let running = false;
 
@@ -95,6 +98,7 @@ const host = {
   write: (bytes) => write(textOf(bytes)),
   readNow: (most) => {
     endTurn();
+    lastReport = readFile(REPORT);
     return typed === "" ? null : takeTyped(most);
   },
   readLater: (most) => new Promise((resolve) => (waiting = { most, resolve })),
@@ -119,13 +123,12 @@ async function consoleRun() {
   // reader follows the focus to the entry rather than losing it with them.
   page.entry.focus();
   setTimeout(() => (page.results.hidden = true), 0);
-  let outcome;
-  try {
-    outcome = await runWaiting(PAGE_DIR, host);
-  } finally {
-    endTurn();
-    page.entry.disabled = true;
-    lastReport = readFile(REPORT);
+  const outcome = await runWaiting(PAGE_DIR, host).catch((reason) => ({ reason }));
+  endTurn();
+  page.entry.disabled = true;
+  if ("reason" in outcome) {
+    page.state.textContent = `The run stopped: ${outcome.reason}.`;
+    return;
   }
   const meaning = MEANINGS[outcome.status] ?? "an exit status Quern does not give";
   page.state.textContent = `Finished with exit status ${outcome.status}: ${meaning}.`;
@@ -151,6 +154,13 @@ function downloadReport() {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
+// When the program is lost: the run waits for nothing more, and the console takes no entry.
+export function stopConsole() {
+  if (page === null) return;
+  page.entry.disabled = true;
+  page.state.textContent = "Quern's program was lost: reload the page to start again.";
 }
 
 // Takes the page's console elements and starts the first run.

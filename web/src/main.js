@@ -1,8 +1,9 @@
 // The page: quern.run and quern.steps for scripts from the start; unless the page is opened as
 // quern.html#script, a console run for a person once the program has loaded, or, at
-// #practice, the practice.
-import { ready } from "./bridge.js";
-import { report, screen, startConsole } from "./console.js";
+// #practice, the practice. If the program is lost, the page says so and offers to reload.
+import { lost, ready } from "./bridge.js";
+import { report, screen, startConsole, stopConsole } from "./console.js";
+import { element } from "./flags.js";
 import { run, steps } from "./interface.js";
 import { showPractice, startPractice } from "./practice.js";
 
@@ -23,9 +24,24 @@ function route() {
   }
 }
 
-ready.then(() => {
-  if (location.hash === "#script") return;
-  startPractice();
-  window.addEventListener("hashchange", route);
-  route();
+ready.then(
+  () => {
+    if (location.hash === "#script") return;
+    startPractice();
+    window.addEventListener("hashchange", route);
+    route();
+  },
+  () => {}, // said when it is lost
+);
+
+lost.then((why) => {
+  stopConsole();
+  const reload = element("button", { type: "button" }, "Reload the page");
+  reload.addEventListener("click", () => location.reload());
+  document
+    .getElementById("lost")
+    .append(
+      element("p", {}, `Quern's program has stopped working in this page (${why}).`),
+      element("p", {}, "Nothing more can run here until the page is loaded again. ", reload),
+    );
 });

@@ -15,6 +15,24 @@ export const WAIT = { timeout: 20000 };
 // Where a test leaves what a person looks at afterwards: screenshots and printed sheets.
 export const besidePage = (name) => join(dirname(PAGE), name);
 
+// What the program writes where it waits: its two prompts, and the end of the run.
+export const PROMPT1 = "Enter the first number within integer range: ";
+export const PROMPT2 = "Enter the second number within integer range: ";
+export const END_TEXT = "\nProgram completed\nPress Enter to Continue.";
+
+// Waits until the page's console ends with the given text.
+export const waitForScreen = (page, ending) =>
+  page.waitForFunction((ending) => quern.screen().endsWith(ending), WAIT, ending);
+
+// Types into the focused element, key by key: \n is Enter and \b Backspace.
+export async function type(page, text) {
+  for (const key of text) {
+    if (key === "\n") await page.keyboard.press("Enter");
+    else if (key === "\b") await page.keyboard.press("Backspace");
+    else await page.keyboard.type(key);
+  }
+}
+
 // Waits until the page's state line says what it starts with.
 export const waitForState = (page, start) =>
   page.waitForFunction(

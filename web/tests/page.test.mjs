@@ -14,22 +14,23 @@ import { basename, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { gzipSync } from "node:zlib";
 import {
+  END_TEXT,
   PAGE,
-  WAIT,
+  PROMPT1,
+  PROMPT2,
   accessibilityFaults,
   besidePage,
   browserName,
   call,
   openPage,
   startBrowser,
+  type,
+  waitForScreen,
   waitForState,
 } from "./browser.mjs";
 
 const EXAMPLES = process.env.QUERN_EXAMPLES;
 const TEXTS = process.env.QUERN_TEXTS;
-const PROMPT1 = "Enter the first number within integer range: ";
-const PROMPT2 = "Enter the second number within integer range: ";
-const END_TEXT = "\nProgram completed\nPress Enter to Continue.";
 
 // Files' bytes as the page takes and gives them: one character per byte.
 const bytesOf = (path) => readFileSync(path).toString("latin1");
@@ -50,17 +51,7 @@ after(async () => browser?.close());
 
 const screen = (page) => page.evaluate(() => quern.screen());
 const state = (page) => page.$eval("#state", (element) => element.textContent);
-const waitForScreen = (page, ending) =>
-  page.waitForFunction((ending) => quern.screen().endsWith(ending), WAIT, ending);
 const waitForEnd = (page) => waitForState(page, "Finished");
-
-async function type(page, text) {
-  for (const key of text) {
-    if (key === "\n") await page.keyboard.press("Enter");
-    else if (key === "\b") await page.keyboard.press("Backspace");
-    else await page.keyboard.type(key);
-  }
-}
 
 // A typed session from the first prompt to its end, Enter at the pause included.
 async function typedSession(page, lines) {
