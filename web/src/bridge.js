@@ -84,15 +84,16 @@ function hosted(host) {
 
 // What a run takes, to be given back if it is cut short: an exception from the page's script
 // or a trap in the WebAssembly ends it where it stands, its files open and held, its stack in
-// use.
-function taken() {
-  return { stack: stackSave(), openFiles: Module._quern_open_files() };
+// use, and, with `files`, the files of its folder part written.
+function taken(dir, files) {
+  return { stack: stackSave(), openFiles: Module._quern_open_files(), dir, files };
 }
 
-function giveBack({ stack, openFiles }) {
+function giveBack({ stack, openFiles, dir, files }) {
   if (lostWhy !== null) return;
   Module._quern_close_since(openFiles);
   stackRestore(stack);
+  if (files) putBack(dir, files);
 }
 
 // Puts the folder's files back as they were, where a run cut short changed them. A file that a
@@ -112,7 +113,7 @@ const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte =
 // Returns the exit status, the failure and the steps.
 export function runAtOnce(dir, host) {
   checkNotLost();
-  const before = { host: Module.quernHost, dir: FS.cwd(), taken: taken(), files: filesOf(dir) };
+  const before = { host: Module.quernHost, dir: FS.cwd(), taken: taken(dir, filesOf(dir)) };
   const run = hosted(host);
   Module.quernHost = run.host;
   FS.chdir(dir);
@@ -120,7 +121,6 @@ export function runAtOnce(dir, host) {
     return { status: Module._quern_run(), ...run.told };
   } catch (reason) {
     giveBack(before.taken);
-    if (lostWhy === null) putBack(dir, before.files);
     throw reason;
   } finally {
     Module.quernHost = before.host;
@@ -132,7 +132,7 @@ export function runAtOnce(dir, host) {
 // short, it lets go of its files and stack; its folder stays as the run left it.
 export async function runWaiting(dir, host) {
   checkNotLost();
-  const before = taken();
+  const before = taken(dir, null);
   const run = hosted(host);
   Module.quernHost = run.host;
   FS.chdir(dir);

@@ -343,6 +343,27 @@ describe("a run cut short", () => {
     await page.close();
   });
 
+  test("a person's run cut short says why, and lets go of its report", async () => {
+    const { page } = await openPage(browser.context);
+    await waitForScreen(page, PROMPT1);
+    await page.evaluate(() => {
+      const { slice } = Uint8Array.prototype;
+      Uint8Array.prototype.slice = function (...args) {
+        if (this !== HEAPU8) return slice.apply(this, args);
+        Uint8Array.prototype.slice = slice;
+        throw new Error("a write failed");
+      };
+    });
+    await type(page, "5\n");
+    await waitForState(page, "The run stopped: Error: a write failed.");
+    const after = await page.evaluate(async () => ({
+      run: (await quern.run("5\n3\n")).status,
+      steps: (await quern.steps(5, 3)).product.result,
+    }));
+    assert.deepEqual(after, { run: 0, steps: PRODUCT_OF_5_AND_3 });
+    await page.close();
+  });
+
   test("a lost program is said plainly, refuses calls, and a reload brings it back", async () => {
     const { page } = await openPage(browser.context);
     await waitForScreen(page, PROMPT1);
