@@ -1,8 +1,8 @@
 // Quern in a web page: the page's script (web/src/) calls quern_run for each run, once it has
 // set up the run's console and files, and is told how the run went, with the steps of its
 // arithmetic, before the status returns. quern_steps gives a script the steps of any pair, made
-// by the same code. A run cut short by an exception passing through it is tidied up by the
-// page with quern_open_files and quern_close_since.
+// by the same code. A run cut short by a trap is tidied up by the page with quern_open_files and
+// quern_close_since.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -16,8 +16,14 @@
 namespace {
 
 // NOLINTBEGIN: the page's own script, called by name
-EM_JS(void, pageEnded, (const char* json, int length),
-      { Module.quernHost.ended(UTF8ToString(json, length)); });
+// An exception there is the host's to keep, as in the streams' calls (os/web_os.cpp).
+EM_JS(void, pageEnded, (const char* json, int length), {
+  try {
+    Module.quernHost.ended(UTF8ToString(json, length));
+  } catch (error) {
+    Module.quernHost.fault(error);
+  }
+});
 // NOLINTEND
 
 }  // namespace

@@ -29,24 +29,52 @@ namespace {
 // A read takes what the page has at once: a script's whole input, or a line already typed. Only
 // a read that must wait for a person gives way to the page until the line comes, so a script's
 // run never waits and may run to its end while a person's run waits for a line.
+// An exception in the page's side is the host's to keep (fault), and the call fails, as a
+// system's call would: the run ends through its own failure path, closing what it opened.
 // NOLINTBEGIN: the page's own script, called by name
-EM_JS(void, pageWrite, (const char* bytes, int count),
-      { Module.quernHost.write(HEAPU8.slice(bytes, bytes + count)); });
-EM_JS(int, pageInteractive, (), { return Module.quernHost.interactive() ? 1 : 0; });
-// Whatever a read is handed, it writes through a view of the space it was given, which refuses
-// more (a RangeError) before it writes a byte.
+EM_JS(int, pageWrite, (const char* bytes, int count), {
+  try {
+    Module.quernHost.write(HEAPU8.slice(bytes, bytes + count));
+    return 0;
+  } catch (error) {
+    Module.quernHost.fault(error);
+    return -1;
+  }
+});
+EM_JS(int, pageInteractive, (), {
+  try {
+    return Module.quernHost.interactive() ? 1 : 0;
+  } catch (error) {
+    Module.quernHost.fault(error);
+    return 0;
+  }
+});
+// A read gives the count of bytes it wrote at `into`, kMustWait, or another negative number when
+// it failed. Whatever it is handed, it writes through a view of the space it was given, which
+// refuses more (a RangeError) before it writes a byte.
 EM_JS(int, pageReadNow, (char* into, int most), {
-  const bytes = Module.quernHost.readNow(most);
-  if (!bytes) return -1;
-  HEAPU8.subarray(into, into + most).set(bytes);
-  return bytes.length;
+  try {
+    const bytes = Module.quernHost.readNow(most);
+    if (!bytes) return -1;
+    HEAPU8.subarray(into, into + most).set(bytes);
+    return bytes.length;
+  } catch (error) {
+    Module.quernHost.fault(error);
+    return -2;
+  }
 });
 EM_ASYNC_JS(int, pageReadLater, (char* into, int most), {
-  const bytes = await Module.quernHost.readLater(most);
-  HEAPU8.subarray(into, into + most).set(bytes);
-  return bytes.length;
+  try {
+    const bytes = await Module.quernHost.readLater(most);
+    HEAPU8.subarray(into, into + most).set(bytes);
+    return bytes.length;
+  } catch (error) {
+    Module.quernHost.fault(error);
+    return -2;
+  }
 });
 // NOLINTEND
+constexpr int kMustWait = -1;  // the person has yet to type
 
 using c_files::Call;
 using c_files::Descriptor;
@@ -158,8 +186,8 @@ class WebOs final : public c_files::FileCalls {
   OsResult read(Stream from, std::span<char> into) override {
     if (from != Stream::Input) return failedAs(OsError::Other);
     const int most = static_cast<int>(std::min(into.size(), kMaxTransfer));
-    const int now = pageReadNow(into.data(), most);
-    const int count = now >= 0 ? now : pageReadLater(into.data(), most);
+    int count = pageReadNow(into.data(), most);
+    if (count == kMustWait) count = pageReadLater(into.data(), most);
     // The page's count is never believed past the space given.
     if (count < 0 || count > most) return failedAs(OsError::Other);
     return {static_cast<std::size_t>(count)};
@@ -169,7 +197,9 @@ class WebOs final : public c_files::FileCalls {
     if (to != Stream::Output) return failedAs(OsError::Other);
     for (std::size_t done = 0; done < bytes.size();) {
       const std::size_t piece = std::min(bytes.size() - done, kMaxTransfer);
-      pageWrite(bytes.data() + done, static_cast<int>(piece));
+      if (pageWrite(bytes.data() + done, static_cast<int>(piece)) != 0) {
+        return {done, OsError::Other};
+      }
       done += piece;
     }
     return {bytes.size()};

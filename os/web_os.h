@@ -1,8 +1,8 @@
 #pragma once
 
-// What the page alone asks of its layer (web_os.cpp). An exception from the page's script, or a
-// trap, that passes through a run ends it where it stands: its files stay open and held. The
-// page counts the open files before each run and, when one is cut short, closes those it opened.
+// What the page alone asks of its layer (web_os.cpp). A trap, or an exception that passes
+// through the WebAssembly, ends a run where it stands: its files stay open and held. The page
+// counts the open files before each run and, when one is cut short, closes those it opened.
 
 #include <cstddef>
 

@@ -3,7 +3,9 @@
 // write(bytes); readNow(most), the bytes there are at once or null when a person has yet to
 // type; readLater(most), resolving to bytes when they come (none at the end of input);
 // interactive(); and ended(json), how the run went: the statement that failed, if one did, and
-// the steps of its arithmetic, if it got that far.
+// the steps of its arithmetic, if it got that far. An exception in any of them is the run's
+// fault: the call fails as a system's would, the run ends through its own failure path, and the
+// page gives the exception as the run's outcome.
 import { textOf } from "./bytes.js";
 
 // The page's own folder, where a person's runs keep ZEMTI.VRX and Quernlog.txt, and the folder
@@ -76,15 +78,27 @@ function ordinaryNames(folder) {
   };
 }
 
-// The host of one run, and what the run tells of itself when it ends.
+// The host of one run, and its outcome: what the run tells of itself when it ends, or the first
+// fault the host was told of.
 function hosted(host) {
   const told = { failure: null, steps: null };
-  return { told, host: { ...host, ended: (json) => Object.assign(told, JSON.parse(json)) } };
+  let fault = null;
+  return {
+    host: {
+      ...host,
+      ended: (json) => Object.assign(told, JSON.parse(json)),
+      fault: (reason) => (fault ??= { reason }),
+    },
+    outcome(status) {
+      if (fault !== null) throw fault.reason;
+      return { status, ...told };
+    },
+  };
 }
 
-// What a run takes, to be given back if it is cut short: an exception from the page's script
-// or a trap in the WebAssembly ends it where it stands, its files open and held, its stack in
-// use, and, with `files`, the files of its folder part written.
+// What a run takes, to be given back if it fails with a fault, its files part written, or if
+// it is cut short: a trap, or an exception that passes through the WebAssembly, ends it where
+// it stands, its files open and held, its stack in use.
 function taken(dir, files) {
   return { stack: stackSave(), openFiles: Module._quern_open_files(), dir, files };
 }
@@ -96,7 +110,7 @@ function giveBack({ stack, openFiles, dir, files }) {
   if (files) putBack(dir, files);
 }
 
-// Puts the folder's files back as they were, where a run cut short changed them. A file that a
+// Puts the folder's files back as they were, where a run changed them. A file that a
 // person's waiting run holds is unchanged, and left alone.
 function putBack(dir, files) {
   for (const name of fileNames(dir)) if (!files.has(name)) FS.unlink(dir + "/" + name);
@@ -109,7 +123,7 @@ const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte =
 
 // A whole run whose input is all there, from start to end before this returns, in the folder.
 // It may run while a person's run waits for a line: that run's host and folder are kept. A run
-// cut short gives back what it took, and throws why.
+// that faults or is cut short gives back what it took, and throws why.
 // Returns the exit status, the failure and the steps.
 export function runAtOnce(dir, host) {
   checkNotLost();
@@ -118,7 +132,7 @@ export function runAtOnce(dir, host) {
   Module.quernHost = run.host;
   FS.chdir(dir);
   try {
-    return { status: Module._quern_run(), ...run.told };
+    return run.outcome(Module._quern_run());
   } catch (reason) {
     giveBack(before.taken);
     throw reason;
@@ -128,8 +142,8 @@ export function runAtOnce(dir, host) {
   }
 }
 
-// A whole run that may wait for a person to type. One at a time: the caller sees to that. Cut
-// short, it lets go of its files and stack; its folder stays as the run left it.
+// A whole run that may wait for a person to type. One at a time: the caller sees to that. If it
+// faults or is cut short, it lets go of its files and stack; its folder stays as the run left it.
 export async function runWaiting(dir, host) {
   checkNotLost();
   const before = taken(dir, null);
@@ -137,8 +151,7 @@ export async function runWaiting(dir, host) {
   Module.quernHost = run.host;
   FS.chdir(dir);
   try {
-    const status = await Module.ccall("quern_run", "number", [], [], { async: true });
-    return { status, ...run.told };
+    return run.outcome(await Module.ccall("quern_run", "number", [], [], { async: true }));
   } catch (reason) {
     giveBack(before);
     throw reason;

@@ -112,15 +112,10 @@ function installHostility() {
       quern.run(INPUT, new Proxy({}, { ownKeys: throwing(new Error("a trap threw")) })),
   };
   const faults = {
-    "an exception in a write": () =>
+    "an exception in a console write": () =>
       once(Uint8Array.prototype, "slice", writes, throwing(new Error("a write failed"))),
-    "a trap in a write": () =>
-      once(
-        Uint8Array.prototype,
-        "slice",
-        writes,
-        throwing(new WebAssembly.RuntimeError("unreachable")),
-      ),
+    "an exception in a file's write, through the WebAssembly": () =>
+      once(FS, "write", () => true, throwing(new Error("a file's write failed"))),
     "a read handed 1 MiB": () =>
       once(
         Uint8Array.prototype,
@@ -162,24 +157,24 @@ function installHostility() {
   }
 
   globalThis.hostile = {
+    arm: (name) => faults[name](),
     call: (name, files, plainFiles) =>
       watched(() => calls[name](files)).then(async (watch) => ({
         ...watch,
         plain: await settled(quern.run(INPUT, plainFiles)),
       })),
     // A run's folder is as the call gave it; the page's, as it was.
-    async fault(name, files) {
+    // The fault is there for the call alone, whether or not its run came to it.
+    fault(name, files) {
       const dir = files === null ? "/page" : "/run";
       const before = JSON.stringify(files === null ? filesIn(dir) : {});
-      const disarm = faults[name]();
-      try {
-        return await watched(
-          () => quern.run(LONG, files),
-          () => ({ filesKept: JSON.stringify(filesIn(dir)) === before }),
-        );
-      } finally {
-        disarm();
-      }
+      return watched(
+        () => {
+          const disarm = faults[name]();
+          return quern.run(LONG, files).finally(disarm);
+        },
+        () => ({ filesKept: JSON.stringify(filesIn(dir)) === before }),
+      );
     },
   };
 }
@@ -302,18 +297,25 @@ describe("hostile calls", () => {
 });
 
 describe("a run cut short", () => {
-  // Each fault, made once in a script's run; the reason its call rejects with. A run in the
-  // page's folder while the person's run holds the report stops at error 160 before it reads.
+  // Each fault, made once in a script's run, and the reason its call rejects with. The first
+  // three come up in the page's side of a call the run makes, which then fails as a system's
+  // call would; the last comes up in the file store and passes through the WebAssembly, as a
+  // trap does, cutting the run short where it stands. A run in the page's folder while the
+  // person's run holds the report stops at error 160 before it reads or writes a file.
   const FAULTS = [
-    ["an exception in a write", /^Error: a write failed$/],
-    ["a trap in a write", /^RuntimeError: unreachable$/],
-    ["a read handed 1 MiB", /^RangeError: /, { reads: true }],
+    ["an exception in a console write", /^Error: a write failed$/],
+    ["a read handed 1 MiB", /^RangeError: /, { pastTheHold: true }],
     ["an exception as the run ends", /^SyntaxError: unreadable$/],
+    [
+      "an exception in a file's write, through the WebAssembly",
+      /^Error: a file's write failed$/,
+      { pastTheHold: true },
+    ],
   ];
 
   test("at each prompt and at the pause, in each folder, gives back all it took", async () => {
     const { page } = await personsRunWith(async (page, moment) => {
-      for (const [name, reason, { reads = false } = {}] of FAULTS) {
+      for (const [name, reason, { pastTheHold = false } = {}] of FAULTS) {
         for (const [folder, files] of FOLDERS) {
           const where = `${name}, ${moment}, ${folder}`;
           const watch = await page.evaluate(
@@ -321,7 +323,7 @@ describe("a run cut short", () => {
             name,
             files,
           );
-          const stoppedBefore = reads && files === null && moment !== "at the pause";
+          const stoppedBefore = pastTheHold && files === null && moment !== "at the pause";
           if (stoppedBefore) assert.equal(watch.outcome.value?.status, 4, where);
           else assert.match(watch.outcome.error ?? "resolved", reason, where);
           assert.ok(watch.filesKept, `${where}: the folder's files changed`);
@@ -343,25 +345,52 @@ describe("a run cut short", () => {
     await page.close();
   });
 
-  test("a person's run cut short says why, and lets go of its report", async () => {
-    const { page } = await openPage(browser.context);
-    await waitForScreen(page, PROMPT1);
-    await page.evaluate(() => {
-      const { slice } = Uint8Array.prototype;
-      Uint8Array.prototype.slice = function (...args) {
-        if (this !== HEAPU8) return slice.apply(this, args);
-        Uint8Array.prototype.slice = slice;
-        throw new Error("a write failed");
-      };
+  test("2,000 runs that fail as they end leave nothing behind", async () => {
+    // Each fails through the program's own path, which frees what it took: cut short instead,
+    // each would leave its memory taken, and the program would run out of it.
+    const { page, log } = await openPage(browser.context, { hash: "#script" });
+    await page.evaluate(installHostility);
+    const outcome = await page.evaluate(async () => {
+      const errors = new Set();
+      for (let i = 0; i < 2000; ++i) {
+        globalThis.hostile.arm("an exception as the run ends");
+        await quern.run("5\n3\n", {}).then(
+          () => errors.add("resolved"),
+          (error) => errors.add(`${error.name}: ${error.message}`),
+        );
+      }
+      return { errors: [...errors], run: (await quern.run("5\n3\n")).status };
     });
-    await type(page, "5\n");
-    await waitForState(page, "The run stopped: Error: a write failed.");
-    const after = await page.evaluate(async () => ({
-      run: (await quern.run("5\n3\n")).status,
-      steps: (await quern.steps(5, 3)).product.result,
-    }));
-    assert.deepEqual(after, { run: 0, steps: PRODUCT_OF_5_AND_3 });
+    assert.deepEqual(outcome, { errors: ["SyntaxError: unreadable"], run: 0 });
+    assert.deepEqual(log, []);
     await page.close();
+  });
+
+  test("a person's run that fails in the page says why, and lets go of its report", async () => {
+    // The fault, and what the person types from the first prompt on: a console write that fails
+    // ends the run through its failure path, which waits for Enter; a file's write that fails
+    // cuts it short.
+    const STOPS = [
+      ["an exception in a console write", "5\n\n", /^Error: a write failed$/],
+      ["an exception in a file's write, through the WebAssembly", "5\n3\n", /file's write/],
+    ];
+    for (const [name, typed, reason] of STOPS) {
+      const { page } = await openPage(browser.context);
+      await page.evaluate(installHostility);
+      await waitForScreen(page, PROMPT1);
+      const disarm = await page.evaluateHandle((name) => globalThis.hostile.arm(name), name);
+      await type(page, typed);
+      await waitForState(page, "The run stopped: ");
+      const said = await page.$eval("#state", (element) => element.textContent);
+      assert.match(said.replace(/^The run stopped: (.*)\.$/, "$1"), reason, name);
+      await disarm.evaluate((disarm) => disarm());
+      const after = await page.evaluate(async () => ({
+        run: (await quern.run("5\n3\n")).status,
+        steps: (await quern.steps(5, 3)).product.result,
+      }));
+      assert.deepEqual(after, { run: 0, steps: PRODUCT_OF_5_AND_3 }, name);
+      await page.close();
+    }
   });
 
   test("a lost program is said plainly, refuses calls, and a reload brings it back", async () => {
