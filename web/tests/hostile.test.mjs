@@ -94,7 +94,10 @@ function installHostility() {
       }
       return quern.run(input, files);
     },
-    "a Proxy": (files) => quern.run(new Proxy(bytes(INPUT), {}), files),
+    "a Proxy whose traps throw": (files) => {
+      const trap = throwing(new Error("a trap ran"));
+      return quern.run(new Proxy(bytes(INPUT), { getPrototypeOf: trap, get: trap }), files);
+    },
     "a buffer transferred before the call": (files) => {
       const input = bytes(INPUT);
       transfer(input);
@@ -229,7 +232,10 @@ describe("hostile calls", () => {
     ["a buffer transferred after the call", { plain: true }],
     ["a subarray that lies", { plain: true }],
     ["getters that throw", { plain: true }],
-    ["a Proxy", { refused: /^TypeError: quern\.run: the input must be .* not an object$/ }],
+    [
+      "a Proxy whose traps throw",
+      { refused: /^TypeError: quern\.run: the input must be .* not an object$/ },
+    ],
     [
       "a buffer transferred before the call",
       { refused: /^TypeError: quern\.run: the input is a Uint8Array whose buffer is detached/ },
