@@ -15,6 +15,8 @@ const page = {
   performance: "readonly",
   Response: "readonly",
   setTimeout: "readonly",
+  setInterval: "readonly",
+  clearInterval: "readonly",
   TextEncoder: "readonly",
   WebAssembly: "readonly",
   URL: "readonly",

@@ -58,3 +58,6 @@ export function patternField(position) {
 
 // A link to a section of the guide inside the page.
 export const guideLink = (section, text) => element("a", { href: `#guide-${section}` }, text);
+
+// Negative zero: a T sign over a magnitude of 0, which stands for 0.
+export const isNegativeZero = (word) => word === "T" + "F".repeat(31);

@@ -10,6 +10,14 @@ import { showPractice, startPractice } from "./practice.js";
 globalThis.quern = Object.freeze({ run, steps, screen, report });
 
 let consoleStarted = false;
+let wasPractising = false;
+
+// Back from the practice, the focus goes where the console left off, not to the page's body.
+function backToConsole() {
+  const entry = document.getElementById("entry");
+  const ended = document.getElementById("results").hidden ? "console" : "results-heading";
+  (entry.disabled ? document.getElementById(ended) : entry).focus();
+}
 
 function route() {
   const practising = location.hash.startsWith("#practice");
@@ -21,7 +29,10 @@ function route() {
   } else if (!consoleStarted) {
     consoleStarted = true;
     startConsole();
+  } else if (wasPractising) {
+    backToConsole();
   }
+  wasPractising = practising;
 }
 
 ready.then(

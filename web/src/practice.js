@@ -90,8 +90,11 @@ function showPair() {
   view.all = stepsOf(...view.pairs[view.at]);
   view.walks = walksOf(view.all);
   view.heading.textContent = `Pair ${view.at + 1} of ${view.pairs.length}: ${pairShown()}`;
+  const had = document.activeElement;
   view.previous.disabled = view.at === 0;
   view.next.disabled = view.at === view.pairs.length - 1;
+  // A pair button that disables itself hands the focus on rather than drop it to the body.
+  if (had?.disabled) [view.next, view.previous].find((b) => !b.disabled)?.focus();
   showTask();
 }
 

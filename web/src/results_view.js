@@ -1,6 +1,14 @@
 // The results of a person's run, each word laid out for any screen, and in plain words what went
 // wrong with an entry, or what an entry that was read in a surprising way became.
-import { INT_MAX, INT_MIN, element, flagList, guideLink, patternField } from "./flags.js";
+import {
+  INT_MAX,
+  INT_MIN,
+  element,
+  flagList,
+  guideLink,
+  isNegativeZero,
+  patternField,
+} from "./flags.js";
 
 const quote = (text) => `“${text}”`;
 const WHICH = { first: "the first number", second: "the second number" };
@@ -70,12 +78,26 @@ function explainTraps(steps, entries) {
   return said;
 }
 
-function wordBlock(title, word, extra = []) {
+// A word's block; negative zero, which prints as 0, is named, and for a number typed, where it
+// came from.
+function wordBlock(title, word, extra = [], typed = false) {
+  const zero = isNegativeZero(word)
+    ? [
+        element(
+          "p",
+          {},
+          "This is negative zero: the sign flag is T but the magnitude is 0, so it stands for 0" +
+            (typed ? ". -2147483648 has no 31-bit magnitude, so Quern reads it as this. " : ". "),
+          guideLink("negative-zero", "Negative zero, in the guide"),
+        ),
+      ]
+    : [];
   return element(
     "div",
     { class: "word" },
     element("h3", {}, title),
     flagList(word, title),
+    ...zero,
     ...extra,
   );
 }
@@ -127,8 +149,8 @@ export function showResults(page, outcome, entries) {
       "T is 1 and F is 0; position 1 is the sign. ",
       guideLink("the-word-sign-and-magnitude", "How to read a word"),
     ),
-    wordBlock(`First number: ${steps.values[0]}`, steps.words[0]),
-    wordBlock(`Second number: ${steps.values[1]}`, steps.words[1]),
+    wordBlock(`First number: ${steps.values[0]}`, steps.words[0], [], true),
+    wordBlock(`Second number: ${steps.values[1]}`, steps.words[1], [], true),
     resultBlock("Sum", steps.sum.result, steps.sumReal, steps.sum.messages),
     resultBlock(
       "Difference",

@@ -34,7 +34,8 @@ export function add(x, y) {
   const [larger, smaller] = x.magnitude > y.magnitude ? [x, y] : [y, x];
   const width = bitLength(larger.magnitude); // from the larger one's first 1 to the last place
   const complemented = 2 ** width - 1 - smaller.magnitude;
-  const incremented = complemented + 1;
+  // Plus 1 on a field of all T (a smaller magnitude of 0 and P = 2) carries out of the word.
+  const incremented = (complemented + 1) % LIMIT;
   return {
     path: "opposite",
     larger,
@@ -60,6 +61,8 @@ export function multiply(x, y) {
     const after = (before + partial) % LIMIT;
     steps.set(position, {
       partial,
+      // The partial as the word holds it: position 1 takes the flag moved there, never added.
+      partialWord: word(x)[32 - position] + letters(partial, 31),
       before,
       after,
       carries: carries(partial, before),
