@@ -115,20 +115,18 @@ function ripple(words, carries, [a, b, r], room) {
       const [cin, cout, flag] = first.key;
       const comes = cin === "T" ? "a carry comes in" : "no carry comes in";
       const goes = cout === "T" ? "a carry goes on" : cin === "T" ? "it stops" : "none goes on";
-      const title = `: ${comes} and ${goes}`;
       const each = flag
         ? `each result flag is ${flag}.`
         : "each result flag is T where exactly one of the two flags is T.";
       return [
-        [...where(), title],
-        [...where(), `${title}; ${each}`],
+        [...where(), `: ${comes} and ${goes}`],
+        [`${comes[0].toUpperCase()}${comes.slice(1)} and ${goes}; ${each}`],
       ];
     },
     (group, where) => [
       where(),
       [
-        ...where(),
-        ": column by column, each result flag is T where one or three of the two flags and the " +
+        "Column by column, each result flag is T where one or three of the two flags and the " +
           "carry in are T, and a carry goes on where two or three are.",
       ],
     ],
@@ -469,15 +467,11 @@ function productWalk(product, value) {
       10,
       (group, where) =>
         group[0].key === "F"
-          ? [
-              [...where(), ": F"],
-              [...where(), ": the multiplier's flags are F: nothing is added."],
-            ]
+          ? [[...where(), ": F"], ["The multiplier's flags are F: nothing is added."]]
           : [
               [...where(), ": T"],
               [
-                ...where(),
-                ": the multiplier's flags are T: at each, the first number, moved one place " +
+                "The multiplier's flags are T: at each, the first number, moved one place " +
                   "further, is added to the running sum.",
                 ...sumAfter(group),
                 ...lostSay(group),
@@ -486,8 +480,7 @@ function productWalk(product, value) {
       (group, where) => [
         where(),
         [
-          ...where(),
-          ": where the multiplier's flag is T, the first number, moved into place, is added to " +
+          "Where the multiplier's flag is T, the first number, moved into place, is added to " +
             "the running sum; where it is F, nothing is added.",
           ...sumAfter(group),
           ...lostSay(group),
@@ -790,6 +783,7 @@ export function walk(name, steps) {
   const start = () => {
     clearInterval(timer);
     timer = setInterval(() => {
+      if (!box.isConnected) return stop(); // the run's walks were replaced
       go(at + 1, true);
       if (at === list.length - 1) stop();
     }, Number(pace.value));

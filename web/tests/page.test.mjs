@@ -407,7 +407,7 @@ describe("a page every learner can use", () => {
     await page.close();
   });
 
-  test("at any width only the console scrolls sideways, and the page never does", async () => {
+  test("at any width only the console and the walks' sheets scroll sideways", async () => {
     const { page } = await openPage(browser.context);
     await typedSession(page, ["2147483647", "-2147483647"]);
     await page.$$eval("#steps details", (all) => all.forEach((details) => (details.open = true)));
@@ -420,10 +420,15 @@ describe("a page every learner can use", () => {
         );
         return {
           page: sideways(document.documentElement),
-          others: scrollers.map((element) => element.id || element.className || element.tagName),
+          others: [
+            ...new Set(
+              scrollers.map((element) => element.id || element.className || element.tagName),
+            ),
+          ],
         };
       });
-      assert.deepEqual(wide, { page: false, others: width < 800 ? ["console"] : [] }, `${width}`);
+      const scroll = width < 800 ? ["console", "grid-box"] : [];
+      assert.deepEqual(wide, { page: false, others: scroll }, `${width}`);
       if (width === 360) {
         await page.screenshot({
           path: besidePage(`quern-phone-results-${browserName}.png`),
