@@ -22,4 +22,10 @@ std::vector<std::string> splitPathList(std::string_view value, char separator, P
   return entries;
 }
 
+std::string folderOf(std::string_view path, char separator) {
+  const std::size_t last = path.rfind(separator);
+  if (last == std::string_view::npos) return {};
+  return std::string(path.substr(0, last == 0 ? 1 : last));
+}
+
 }  // namespace quern

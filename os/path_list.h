@@ -12,4 +12,8 @@ namespace quern {
 enum class PathQuotes { Ordinary, Group };
 std::vector<std::string> splitPathList(std::string_view value, char separator, PathQuotes quotes);
 
+// The folder that holds the file a full path names: the path before its last separator, and the
+// separator alone for a file at the root; empty when the path has no separator.
+std::string folderOf(std::string_view path, char separator);
+
 }  // namespace quern

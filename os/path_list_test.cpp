@@ -36,5 +36,23 @@ TEST(SplitPathList, EntriesInOrderWithoutEmptyOnes) {
   }
 }
 
+TEST(FolderOf, TheRootIsAFolderAndNoSeparatorIsNone) {
+  // The root must not read as "cannot tell", which leaves the program's own folder unsearched.
+  const struct {
+    const char* path;
+    char separator;
+    const char* folder;
+  } kFolders[] = {
+      {"/usr/bin/quern", '/', "/usr/bin"},
+      {"/quern", '/', "/"},
+      {"quern", '/', ""},
+      {"C:\\Quern\\quern.exe", '\\', "C:\\Quern"},
+  };
+  for (const auto& c : kFolders) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(folderOf(c.path, c.separator), c.folder);
+  }
+}
+
 }  // namespace
 }  // namespace quern

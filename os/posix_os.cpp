@@ -9,14 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -36,8 +41,9 @@ using c_files::statOf;
 using replacing::Deleted;
 using replacing::Deletion;
 
-// What one read of the list of locks takes, and room for one file's name in it.
-constexpr std::size_t kListPiece = 4096;
+// What one read of the system's lists takes: a list of a hundred thousand locks is read in a few
+// dozen reads.
+constexpr std::size_t kListPiece = 64 * 1024;
 constexpr std::size_t kListNameBytes = 64;
 // A private name taken by something else already gives way to another, this many times.
 constexpr int kAsideAttempts = 16;
@@ -45,6 +51,11 @@ constexpr int kAsideAttempts = 16;
 // it (invariant 2).
 constexpr int kAsideWaits = 50;
 constexpr long kAsideWaitNanoseconds = 1000000;
+// What a private name holds after the folder: ".quern-aside-PID-ATTEMPT.NAME".
+constexpr std::string_view kAsideMark = ".quern-aside-";
+// A name that another run's moved-aside file takes when its own is taken: "NAME.kept-DATE".
+constexpr std::size_t kKeptDateBytes = 32;
+constexpr int kKeptAttempts = 100;
 
 int fdOfStream(Stream stream) {
   return stream == Stream::Input ? STDIN_FILENO : STDOUT_FILENO;
@@ -60,37 +71,80 @@ int waitUntilReady(int fd, bool forWriting) {
   }
 }
 
-// What the system lists of a file's locks and leases, read without opening the file.
+// Each line of one of the system's lists, read in large pieces, until each says it has found
+// what it looks for (true); false when the list cannot be read.
+template <typename Each>
+bool eachLine(const char* list, Each each) {
+  c_files::Opened opened = c_files::openFile(list, O_RDONLY);
+  if (!opened.file.open()) return false;
+  std::vector<char> piece(kListPiece);
+  std::string pending;
+  for (;;) {
+    const OsResult got = c_files::readSome(opened.file.fd(), piece, Call::Read);
+    if (!got.ok()) return false;
+    if (got.count == 0) {
+      if (!pending.empty()) (void)each(std::string_view(pending));
+      return true;
+    }
+    pending.append(piece.data(), got.count);
+    std::size_t begins = 0;
+    for (std::size_t ends = pending.find('\n'); ends != std::string::npos;
+         ends = pending.find('\n', begins)) {
+      if (each(std::string_view(pending).substr(begins, ends - begins))) return true;
+      begins = ends + 1;
+    }
+    pending.erase(0, begins);
+  }
+}
+
+// How /proc/locks names a file: "MAJOR:MINOR:INODE", the device number of the file system as the
+// kernel keeps it. stat gives another on btrfs (one per subvolume) and on an overlay, so it is
+// taken from the file's mount (/proc/self/mountinfo: "ID PARENT MAJOR:MINOR ..."). Where the mount
+// cannot be told, only the inode number is looked for, on every device: a file that shares it
+// with a held one counts as held too.
+std::string listedName(int fd) {
+  struct statx found {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &found) != 0) {
+    return {};
+  }
+  std::array<char, kListNameBytes> name{};
+  (void)std::snprintf(name.data(), name.size(), ":%" PRIuMAX " ",
+                      static_cast<std::uintmax_t>(found.stx_ino));
+  std::string inode(name.data());
+  if ((found.stx_mask & STATX_MNT_ID) == 0) return inode;
+  const std::string mount = std::to_string(found.stx_mnt_id) + " ";
+  unsigned major = 0;
+  unsigned minor = 0;
+  bool known = false;
+  (void)eachLine("/proc/self/mountinfo", [&](std::string_view line) {
+    if (line.substr(0, mount.size()) != mount) return false;
+    const std::string fields(line.substr(0, kListNameBytes));
+    known = std::sscanf(fields.c_str(), "%*u %*u %u:%u", &major, &minor) == 2;
+    return true;
+  });
+  if (!known) return inode;
+  (void)std::snprintf(name.data(), name.size(), " %02x:%02x", major, minor);
+  return name.data() + inode;
+}
+
+// What the system lists of a file's locks and leases, read without opening the file (an O_PATH
+// descriptor will do).
 enum class Listed { Held, Free, Unknown };
 
-// /proc/locks has a line per lock or lease: "1: FLOCK ADVISORY WRITE 2001 08:01:7864554 0 EOF",
-// the file as its device's major and minor number in hex and its inode number. With a kind, only
-// that kind counts ("LEASE"), and with a type, only that type ("WRITE").
-Listed listedFor(const struct stat& file, std::string_view kind = {}, std::string_view type = {}) {
-  c_files::Opened list = c_files::openFile("/proc/locks", O_RDONLY);
-  if (!list.file.open()) return Listed::Unknown;
-  std::string all;
-  std::array<char, kListPiece> piece{};
-  for (;;) {
-    const OsResult got = c_files::readSome(list.file.fd(), piece, Call::Read);
-    if (!got.ok()) return Listed::Unknown;
-    if (got.count == 0) break;
-    all.append(piece.data(), got.count);
-  }
-  std::array<char, kListNameBytes> wanted{};
-  (void)std::snprintf(wanted.data(), wanted.size(), " %02x:%02x:%" PRIuMAX " ",
-                      ::major(file.st_dev), ::minor(file.st_dev),
-                      static_cast<std::uintmax_t>(file.st_ino));
-  for (std::size_t at = all.find(wanted.data()); at != std::string::npos;
-       at = all.find(wanted.data(), at + 1)) {
-    const std::size_t begins = all.rfind('\n', at) + 1;  // npos + 1: the first line
-    const std::string_view line = std::string_view(all).substr(begins, at - begins);
-    if ((kind.empty() || line.find(kind) != std::string_view::npos) &&
-        (type.empty() || line.find(type) != std::string_view::npos)) {
-      return Listed::Held;
-    }
-  }
-  return Listed::Free;
+// /proc/locks has a line per lock or lease: "1: FLOCK ADVISORY WRITE 2001 08:01:7864554 0 EOF".
+// With a kind, only that kind counts ("LEASE"), and with a type, only that type ("WRITE").
+Listed listedFor(int fd, std::string_view kind = {}, std::string_view type = {}) {
+  const std::string wanted = listedName(fd);
+  if (wanted.empty()) return Listed::Unknown;
+  bool held = false;
+  const bool read = eachLine("/proc/locks", [&](std::string_view line) {
+    held = line.find(wanted) != std::string_view::npos &&
+           (kind.empty() || line.find(kind) != std::string_view::npos) &&
+           (type.empty() || line.find(type) != std::string_view::npos);
+    return held;
+  });
+  if (held) return Listed::Held;
+  return read ? Listed::Free : Listed::Unknown;
 }
 
 // The two kinds of hold other programs take: flock, and record locks (fcntl, lockf and
@@ -109,14 +163,49 @@ struct flock wholeFile(short type) {
   return range;
 }
 
-// flock, and a look for record locks, since taking one needs write access.
-OsResult holdAsFound(int fd) {
+OsResult takeRecordLock(int fd, short type) {
+  struct flock range = wholeFile(type);
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return {};
+    if (errno != EINTR) return failed(errno, Call::Hold);
+  }
+}
+
+// flock, and the record lock the access allows: a write lock, which every other record lock then
+// meets; read-only, a read lock, which keeps out writers, and a look for other readers' locks.
+OsResult holdAsFound(int fd, bool writable) {
   if (const OsResult flocked = takeFlock(fd); !flocked.ok()) return flocked;
+  if (const OsResult locked = takeRecordLock(fd, writable ? F_WRLCK : F_RDLCK); !locked.ok()) {
+    return locked;
+  }
+  if (writable) return {};
   struct flock range = wholeFile(F_WRLCK);
   if (::fcntl(fd, F_OFD_GETLK, &range) != 0) return failed(errno, Call::Hold);
   if (range.l_type != F_UNLCK) return failedAs(OsError::InUse);
   return {};
 }
+
+// The signals a person or the system sends to end a program wait while a name is moved aside, so
+// that a run told to end finishes that step first and leaves nothing under its private name.
+class EndingSignalsWait {
+ public:
+  EndingSignalsWait() {
+    sigset_t ending;
+    (void)::sigemptyset(&ending);
+    for (const int signal : {SIGINT, SIGHUP, SIGTERM, SIGQUIT})
+      (void)::sigaddset(&ending, signal);
+    blocked_ = ::pthread_sigmask(SIG_BLOCK, &ending, &before_) == 0;
+  }
+  ~EndingSignalsWait() {
+    if (blocked_) (void)::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  EndingSignalsWait(const EndingSignalsWait&) = delete;
+  EndingSignalsWait& operator=(const EndingSignalsWait&) = delete;
+
+ private:
+  sigset_t before_{};
+  bool blocked_ = false;
+};
 
 // Opens for reading or writing the very file that an O_PATH descriptor stands for, through /proc;
 // without /proc, by its name, and only if the name still leads to that file.
@@ -146,36 +235,32 @@ struct Calls {
   }
 
   // First opened as a path alone, which meets no hold: the system's list tells whether another
-  // program holds it (3). Then reading and writing, else writing, else reading; a symbolic link
-  // stays the path it was opened as, to be looked at, never through.
+  // program holds it (3). Only a regular file is opened further, read-only where this user may
+  // read it, and held; only then, for writing (which copies a file in an overlay's lower layer
+  // up), the hold passing to that open: a program that takes the file in that moment keeps it,
+  // and this run finds it held. A symbolic link stays the path it was opened as, to be looked
+  // at, never through.
   static Opened holdWhatIsThere(const char* name) {
     c_files::Opened looked = c_files::openFile(name, O_PATH | O_NOFOLLOW);
     if (!looked.file.open()) return Opened(failed(looked.error, Call::Open));
     const struct stat found = statOf(looked.file.fd());
     if (S_ISLNK(found.st_mode)) return Opened(std::move(looked.file));
-    if (listedFor(found) == Listed::Held) return Opened(failedAs(OsError::InUse));
-    int error = EACCES;
-    for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
-      c_files::Opened opened = reopen(looked.file, name, access);
-      if (opened.file.open()) {
-        if (const OsResult held = holdAsFound(opened.file.fd()); !held.ok()) return Opened(held);
-        return Opened(std::move(opened.file), /*mayWrite=*/access != O_RDONLY);
-      }
-      error = opened.error;
-      if (error != EACCES && error != EISDIR) break;
+    // A directory, a FIFO, a socket or a device: never opened, never deleted.
+    if (!S_ISREG(found.st_mode)) return Opened(failedAs(OsError::Refused));
+    if (listedFor(looked.file.fd()) == Listed::Held) return Opened(failedAs(OsError::InUse));
+    c_files::Opened reading = reopen(looked.file, name, O_RDONLY);
+    if (!reading.file.open()) {
+      if (reading.error != EACCES) return Opened(failed(reading.error, Call::Open));
+      return heldToWrite(looked.file, name, O_WRONLY, Descriptor());
     }
-    return Opened(failed(error, Call::Open));
+    if (const OsResult held = holdAsFound(reading.file.fd(), false); !held.ok()) {
+      return Opened(held);
+    }
+    return heldToWrite(looked.file, name, O_RDWR, std::move(reading.file));
   }
 
   // Both ways, so every other program sees the file held, whatever it asks.
-  static OsResult holdExclusive(const Descriptor& file) {
-    if (const OsResult flocked = takeFlock(file.fd()); !flocked.ok()) return flocked;
-    struct flock range = wholeFile(F_WRLCK);
-    for (;;) {
-      if (::fcntl(file.fd(), F_OFD_SETLK, &range) == 0) return {};
-      if (errno != EINTR) return failed(errno, Call::Hold);
-    }
-  }
+  static OsResult holdExclusive(const Descriptor& file) { return holdAsFound(file.fd(), true); }
 
   static bool nameLeadsTo(const Descriptor& file, const char* name, bool onlyName) {
     return c_files::nameLeadsTo(file.fd(), name, onlyName);
@@ -185,25 +270,24 @@ struct Calls {
 
   // Moved aside to a private name in the same folder, by a rename that replaces nothing, the
   // name can no longer change under the run: what was moved is deleted if it is the file held,
-  // and otherwise put back (invariant 2).
+  // and otherwise put back (invariant 2). Whatever stops it, a run leaves nothing there: the
+  // signals that end a program wait, and a run that is killed is settled by the next.
   static Deleted deleteName(const Descriptor& held, const char* name) {
+    const EndingSignalsWait ending;
     std::string aside;
     for (int attempt = 0;; ++attempt) {
-      aside = asideName(name, attempt);
+      aside = asideName(name, ::getpid(), attempt);
       const int error = renamed(name, aside.c_str(), RENAME_NOREPLACE);
       if (error == 0) break;
       if (error == ENOENT) return {Deletion::Elsewhere, {}};  // gone already
-      // EINVAL: a file system that cannot rename without replacing, as good as one that cannot
-      // delete.
-      if (error != EEXIST || attempt + 1 == kAsideAttempts) {
-        return {Deletion::Failed, failed(error, Call::Transfer)};
-      }
+      // EINVAL: a file system that cannot rename without replacing; EBUSY: a name something is
+      // mounted on. Either is a name that cannot be deleted.
+      if (error != EEXIST || attempt + 1 == kAsideAttempts) return cannotDelete();
     }
     if (c_files::nameLeadsTo(held.fd(), aside.c_str(), /*onlyName=*/false)) {
       if (::unlink(aside.c_str()) == 0) return {};
-      const int error = errno;
       putBack(aside, name);
-      return {Deletion::Failed, failed(error, Call::Transfer)};
+      return cannotDelete();
     }
     putBack(aside, name);
     return {Deletion::Elsewhere, {}};
@@ -211,14 +295,99 @@ struct Calls {
 
   static FileHandle fileOf(Descriptor file) { return FileHandle(systemOs(), file.giveUp()); }
 
+  // Settles what runs that were killed in their rename aside left under a private name of this
+  // name, once they are gone: nobody else holds it, so it is the old report that run replaced,
+  // and goes as it would have; another program holds it (or it cannot be held), so it goes back
+  // to the name if that is free, and otherwise stays under a name a person sees: "NAME.kept-DATE".
+  static void settleLeftAside(const char* name) {
+    const auto [folder, base] = splitName(name);
+    const std::string mark = std::string(kAsideMark);
+    std::vector<std::string> left;
+    DIR* dir = ::opendir(folder.empty() ? "." : std::string(folder).c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view entryName(entry->d_name);
+      if (entryName.substr(0, mark.size()) != mark) continue;
+      const std::optional<pid_t> pid = stoppedRun(entryName.substr(mark.size()), base);
+      if (pid.has_value()) left.push_back(std::string(folder) + std::string(entryName));
+    }
+    (void)::closedir(dir);
+    for (const std::string& aside : left)
+      settleOne(aside, name);
+  }
+
  private:
-  static std::string asideName(const char* name, int attempt) {
-    const std::string_view whole(name);
+  static Deleted cannotDelete() { return {Deletion::Failed, failedAs(OsError::Refused)}; }
+
+  // The open for writing that takes over the hold of the read-only one, if this user may write;
+  // else the read-only one, held.
+  static Opened heldToWrite(const Descriptor& looked, const char* name, int access,
+                            Descriptor reading) {
+    c_files::Opened writing = reopen(looked, name, access);
+    if (!writing.file.open()) {
+      if (reading.open() &&
+          (writing.error == EACCES || writing.error == EROFS || writing.error == ETXTBSY)) {
+        return Opened(std::move(reading));
+      }
+      return Opened(failed(writing.error, Call::Open));
+    }
+    reading = Descriptor();  // its hold goes with it
+    if (const OsResult held = holdAsFound(writing.file.fd(), true); !held.ok()) return Opened(held);
+    return Opened(std::move(writing.file), /*mayWrite=*/true);
+  }
+
+  // The folder (with its slash, or empty) and the name in it.
+  static std::pair<std::string_view, std::string_view> splitName(std::string_view whole) {
     const std::size_t slash = whole.rfind('/');
-    const std::string_view folder =
-        slash == std::string_view::npos ? "" : whole.substr(0, slash + 1);
-    return std::string(folder) + ".quern-aside-" + std::to_string(::getpid()) + "-" +
-           std::to_string(attempt);
+    if (slash == std::string_view::npos) return {{}, whole};
+    return {whole.substr(0, slash + 1), whole.substr(slash + 1)};
+  }
+
+  static std::string asideName(const char* name, pid_t pid, int attempt) {
+    const auto [folder, base] = splitName(name);
+    return std::string(folder) + std::string(kAsideMark) + std::to_string(pid) + "-" +
+           std::to_string(attempt) + "." + std::string(base);
+  }
+
+  // The run whose private name for this name ends an entry ("PID-ATTEMPT.NAME"), if it is gone.
+  static std::optional<pid_t> stoppedRun(std::string_view rest, std::string_view base) {
+    const std::size_t dash = rest.find('-');
+    const std::size_t dot = rest.find('.');
+    if (dash == std::string_view::npos || dot == std::string_view::npos || dot < dash ||
+        rest.substr(dot + 1) != base) {
+      return std::nullopt;
+    }
+    const std::string digits(rest.substr(0, dash));
+    char* end = nullptr;
+    const long pid = std::strtol(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0' || pid <= 0 || pid > INT_MAX) return std::nullopt;
+    // A run still at work, or one this user may not signal: not gone.
+    if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+      return std::nullopt;
+    }
+    return static_cast<pid_t>(pid);
+  }
+
+  static void settleOne(const std::string& aside, const char* name) {
+    const Opened there = holdWhatIsThere(aside.c_str());
+    if (there.outcome.error == OsError::NotFound) return;
+    if (there.outcome.ok()) {
+      if (nameLeadsTo(there.handle, aside.c_str(), false)) (void)::unlink(aside.c_str());
+      return;
+    }
+    if (renamed(aside.c_str(), name, RENAME_NOREPLACE) != EEXIST) return;
+    std::array<char, kKeptDateBytes> date{};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr ||
+        std::strftime(date.data(), date.size(), "%Y-%m-%d-%H%M%S", &local) == 0) {
+      return;
+    }
+    const std::string kept = std::string(name) + ".kept-" + date.data();
+    for (int attempt = 1; attempt <= kKeptAttempts; ++attempt) {
+      const std::string next = attempt == 1 ? kept : kept + "-" + std::to_string(attempt);
+      if (renamed(aside.c_str(), next.c_str(), RENAME_NOREPLACE) != EEXIST) return;
+    }
   }
 
   static int renamed(const char* from, const char* to, unsigned flags) {
@@ -232,8 +401,7 @@ struct Calls {
     for (int moment = 0;; ++moment) {
       const Opened there = holdWhatIsThere(aside.c_str());
       if (there.outcome.ok()) {
-        return !isDirectory(there.handle) && nameLeadsTo(there.handle, aside.c_str(), false) &&
-               ::unlink(aside.c_str()) == 0;
+        return nameLeadsTo(there.handle, aside.c_str(), false) && ::unlink(aside.c_str()) == 0;
       }
       if (there.outcome.error != OsError::InUse || moment >= moments) return false;
       const timespec wait{0, kAsideWaitNanoseconds};
@@ -254,7 +422,8 @@ struct Calls {
   // leads to it again, the private name goes. If the name was taken by something else, one of the
   // two that no other program holds goes, as it would at the name, and the other keeps the name;
   // whatever a swap brings aside that is held elsewhere goes round again, and only two files held
-  // by others, or a name changing at every try, can leave one under the private name.
+  // by others, or a name changing at every try, can leave one under the private name, for the
+  // next run to settle.
   static void putBack(const std::string& aside, const char* name) {
     for (int attempt = 0; attempt < kAsideAttempts; ++attempt) {
       if (renamed(aside.c_str(), name, RENAME_NOREPLACE) != EEXIST) return;
@@ -266,6 +435,37 @@ struct Calls {
     }
   }
 };
+
+// Whether a file lives on a file system that keeps what is written to it, as against one whose
+// files the kernel makes as they are read (/proc, /sys and their kin), where a read may take
+// what it reads away (/proc/kmsg) or wait: by name, or by an open descriptor.
+bool keepsFiles(const char* name, int fd) {
+  struct statfs system {};
+  const int asked = name != nullptr ? ::statfs(name, &system) : ::fstatfs(fd, &system);
+  if (asked != 0) return false;
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+    case 0x62656570:  // configfs
+    case 0x65735543:  // fusectl
+      return false;
+    default:
+      return true;
+  }
+}
 
 class PosixOs final : public c_files::FileCalls {
  public:
@@ -282,6 +482,7 @@ class PosixOs final : public c_files::FileCalls {
   bool isInteractive(Stream stream) override { return ::isatty(fdOfStream(stream)) == 1; }
 
   OsResult createHeldFile(const char* name, FileHandle* file) override {
+    Calls::settleLeftAside(name);
     return replacing::createHeldFile<Calls>(name, file);
   }
 
@@ -289,15 +490,26 @@ class PosixOs final : public c_files::FileCalls {
     return c_files::closeFile(static_cast<int>(takeToken(file)));
   }
 
-  // Looks before it opens, so a FIFO or a device at the name is never opened, nor a file that
-  // another program holds with a lease a reader would break (3).
+  // Looks before it opens, so a FIFO or a device at the name is never opened, nor a file of a
+  // file system that makes its files as they are read (/proc, /sys), nor one that another
+  // program holds with a lease a reader would break (3).
   OsResult openRegularFile(const char* name, FileHandle* file) override {
     struct stat looked {};
-    if (::stat(name, &looked) != 0 || !S_ISREG(looked.st_mode)) {
+    if (::stat(name, &looked) != 0 || !S_ISREG(looked.st_mode) || !keepsFiles(name, -1)) {
       return failedAs(OsError::NotFound);
     }
-    if (listedFor(looked, "LEASE", "WRITE") == Listed::Held) return failedAs(OsError::Refused);
-    return c_files::openLooked(name, looked, *this, file);
+    c_files::Opened path = c_files::openFile(name, O_PATH);
+    if (!path.file.open()) return failed(path.error, Call::OpenRead);
+    if (!c_files::sameFile(statOf(path.file.fd()), looked)) return failedAs(OsError::Other);
+    if (listedFor(path.file.fd(), "LEASE", "WRITE") == Listed::Held) {
+      return failedAs(OsError::Refused);
+    }
+    if (const OsResult opened = c_files::openLooked(name, looked, *this, file); !opened.ok()) {
+      return opened;
+    }
+    if (keepsFiles(nullptr, static_cast<int>(file->token()))) return {};
+    (void)close(std::move(*file));
+    return failedAs(OsError::Other);  // it changed under the run
   }
 
   std::vector<std::string> pathDirectories() override {
@@ -310,8 +522,7 @@ class PosixOs final : public c_files::FileCalls {
     std::array<char, PATH_MAX> path{};
     const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
-    const std::string_view program(path.data(), static_cast<std::size_t>(length));
-    return std::string(program.substr(0, program.find_last_of('/')));  // "" for the root
+    return folderOf(std::string_view(path.data(), static_cast<std::size_t>(length)), '/');
   }
 
   char directorySeparator() const override { return '/'; }
