@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,7 +36,8 @@ using testing_files::ScratchDir;
 using testing_files::writeFile;
 using testing_process::ChildProcess;
 using testing_process::delayingWrapper;
-using testing_process::LeaseHolder;
+using testing_process::NativeHold;
+using testing_process::NativeHolder;
 using testing_process::othersCanRun;
 using namespace std::chrono_literals;
 
@@ -371,34 +373,89 @@ TEST_F(ReplacingOpen, AFileHeldElsewhereAndMovedOntoTheNameIsNeverDeleted) {
   }
 }
 
-struct LeaseCase {
+constexpr fs::perms kOwnerWrites =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kNoOneWrites =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
+struct HoldCase {
   const char* name;
+  NativeHold hold;
   fs::perms mode;
 };
 
-const LeaseCase kLeases[] = {
-    {"a file its holder may write", fs::perms::owner_read | fs::perms::owner_write |
-                                        fs::perms::group_read | fs::perms::others_read},
-    {"a file no one may write",
-     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+const HoldCase kHolds[] = {
+    {"flock", NativeHold::Flock, kOwnerWrites},
+    {"shared flock", NativeHold::SharedFlock, kOwnerWrites},
+    {"record lock", NativeHold::RecordLock, kOwnerWrites},
+    {"record read lock", NativeHold::ReadRecordLock, kOwnerWrites},
+    {"open file description lock", NativeHold::OfdLock, kOwnerWrites},
+    {"open file description read lock", NativeHold::ReadOfdLock, kOwnerWrites},
+    {"read lease", NativeHold::ReadLease, kOwnerWrites},
+    {"read lease on a file no one may write", NativeHold::ReadLease, kNoOneWrites},
+    {"write lease", NativeHold::WriteLease, kOwnerWrites},
 };
 
-TEST_F(ReplacingOpen, ALeasedFileIsInUseAndItsHolderKeepsItsLease) {
-  // A read lease is broken by any open for writing, and a read-only file can be opened to read
-  // without meeting it: the run must find it without opening it at all.
+TEST_F(ReplacingOpen, AFileHeldAnyWayIsInUseAndItsHolderKeepsItsHold) {
+  // A lease is broken by an open (a read lease by one for writing), and the system lists a hold
+  // by a device number that stat does not give on every file system: the run must find each
+  // without opening the file.
   if (!othersCanRun()) GTEST_SKIP() << kAlone;
-  for (const LeaseCase& c : kLeases) {
+  for (const HoldCase& c : kHolds) {
     SCOPED_TRACE(c.name);
-    writeFile(path, "leased");
+    writeFile(path, "held");
     fs::permissions(path, c.mode);
-    LeaseHolder holder(name);
-    if (!holder.taken()) GTEST_SKIP() << "no lease can be taken here";
+    NativeHolder holder(name, c.hold);
+    if (!holder.taken()) GTEST_SKIP() << "no lock or lease of a POSIX program can be taken here";
     EXPECT_EQ(replaceWith("ours").error, OsError::InUse);
     EXPECT_FALSE(file.valid());
     EXPECT_TRUE(holder.kept());
-    EXPECT_EQ(readFile(path), "leased");
+    EXPECT_EQ(readFile(path), "held");
     fs::permissions(path, fs::perms::owner_all);
   }
+}
+
+TEST_F(ReplacingOpen, ARecordLockTriedWhileTheOldFileIsMovedAsideFailsForItsTaker) {
+  // The probe holds the old report and is delayed as it moves it aside: another program's record
+  // lock must fail then, never succeed on a file about to be deleted.
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  for (const NativeHold hold : {NativeHold::RecordLock, NativeHold::ReadOfdLock}) {
+    SCOPED_TRACE(static_cast<int>(hold));
+    const std::vector<std::string> delayed =
+        delayingWrapper("renameat2:delay_enter=1500000:when=1");
+    if (delayed.empty()) GTEST_SKIP() << kNoStrace;
+    writeFile(path, "an old report");
+    ChildProcess probe({"hold", name}, delayed);
+    ASSERT_TRUE(probe.delayBegun());
+    NativeHolder locker(name, hold);
+    EXPECT_FALSE(locker.taken());
+    EXPECT_EQ(probe.readLine(), "held\n");
+    if (locker.taken()) {
+      EXPECT_TRUE(locker.kept()) << "the locked file was deleted";
+    }
+  }
+}
+
+TEST_F(ReplacingOpen, ANameThatCanNeitherBeMovedNorWrittenIsRefusedAndLeftAlone) {
+  // A file mounted read-only on the name: the rename aside fails with a code of its own (EBUSY),
+  // which is a name that cannot be deleted, like any other, and the file may not be kept.
+  if (!othersCanRun()) GTEST_SKIP() << kAlone;
+  const fs::path source = dir.path() / "mounted";
+  writeFile(source, "mounted");
+  writeFile(path, "under the mount");
+  const std::string mount = "mount --bind " + source.string() + " " + name +
+                            " && mount -o remount,bind,ro " + name + " 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) {
+    (void)std::system(("umount " + name + " 2>/dev/null").c_str());
+    GTEST_SKIP() << "no file can be mounted on the name here";
+  }
+  const OsError error = replaceWith("ours").error;
+  EXPECT_TRUE(fs::exists(path));
+  const std::string content = readFile(path);
+  ASSERT_EQ(std::system(("umount " + name).c_str()), 0);
+  EXPECT_EQ(error, OsError::Refused);
+  EXPECT_EQ(content, "mounted");
+  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Quernlog.txt", "mounted"}));
 }
 
 TEST_F(ReplacingOpen, SeekPlacesTheNextWriteAndTruncateStartsOver) {

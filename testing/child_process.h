@@ -2,9 +2,9 @@
 
 // Other processes for the operating-system contract tests: the probe program (testing/os_probe.cpp)
 // that the build puts beside the test program, with its standard input and output on pipes, and a
-// holder of a lease. The build picks child_process_posix.cpp, child_process_windows.cpp or
-// child_process_web.cpp for what each system does its own way, and lease_holder_none.cpp where
-// there are no leases.
+// holder of a lock or a lease. The build picks child_process_posix.cpp, child_process_windows.cpp
+// or child_process_web.cpp for what each system does its own way, and native_holder_none.cpp where
+// there are no locks or leases of that kind.
 
 #include <cstddef>
 #include <memory>
@@ -55,18 +55,32 @@ class ChildProcess {
   std::string pending_;
 };
 
-// A read lease on a file, taken by another process and held until the object goes. Where the
-// tests run as root, that process gives the file to a user without privileges and becomes that
-// user first. Only POSIX systems have leases: elsewhere none is taken.
-class LeaseHolder {
+// The holds POSIX programs take on a file: flock, shared or exclusive; record locks (fcntl, and
+// the open file description's), for reading or writing; leases, for reading or writing.
+enum class NativeHold {
+  Flock,
+  SharedFlock,
+  RecordLock,
+  ReadRecordLock,
+  OfdLock,
+  ReadOfdLock,
+  ReadLease,
+  WriteLease,
+};
+
+// A hold on a file, taken by another process and held until the object goes. Where the tests run
+// as root, that process gives the file to a user without privileges and becomes that user first.
+// Only POSIX systems have these: elsewhere none is taken.
+class NativeHolder {
  public:
-  explicit LeaseHolder(const std::string& name);
-  ~LeaseHolder();
-  LeaseHolder(const LeaseHolder&) = delete;
-  LeaseHolder& operator=(const LeaseHolder&) = delete;
+  NativeHolder(const std::string& name, NativeHold hold);
+  ~NativeHolder();
+  NativeHolder(const NativeHolder&) = delete;
+  NativeHolder& operator=(const NativeHolder&) = delete;
 
   bool taken() const;
-  // Whether the holder still holds its lease and was never told to give it up.
+  // Whether the holder still has its hold, was never told to give it up, and its file still has
+  // a name.
   bool kept();
 
  private:

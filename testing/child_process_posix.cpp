@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ bool othersCanRun() {
 
 namespace {
 
-// The user a lease holder becomes where the tests run as root.
+// The user a holder becomes where the tests run as root.
 constexpr uid_t kNobody = 65534;
 
 void closeIfOpen(int* fd) {
@@ -116,7 +117,7 @@ int ChildProcess::wait() {
   return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct LeaseHolder::Holder {
+struct NativeHolder::Holder {
   pid_t pid = -1;
   int ask = -1;
   int answer = -1;
@@ -131,29 +132,86 @@ void told(int /*signal*/) {
   toldToGiveUp = 1;
 }
 
-// The holder's side: takes the lease, says whether it did, then answers each question whether it
-// still holds it, until the questions end.
-[[noreturn]] void holdLease(const std::string& name, int questions, int answers) {
+// How the holder opens the file for its hold: a read lease needs it read-only, a write lease and
+// a write lock writable.
+int accessFor(NativeHold hold) {
+  switch (hold) {
+    case NativeHold::ReadLease:
+    case NativeHold::ReadRecordLock:
+    case NativeHold::ReadOfdLock:
+    case NativeHold::SharedFlock:
+      return O_RDONLY;
+    case NativeHold::WriteLease:
+    case NativeHold::Flock:
+    case NativeHold::RecordLock:
+    case NativeHold::OfdLock:
+      break;
+  }
+  return O_RDWR;
+}
+
+bool take(int fd, NativeHold hold) {
+  struct flock range {};
+  range.l_whence = SEEK_SET;
+  range.l_type = accessFor(hold) == O_RDONLY ? F_RDLCK : F_WRLCK;
+  switch (hold) {
+    case NativeHold::Flock:
+      return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    case NativeHold::SharedFlock:
+      return ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    case NativeHold::RecordLock:
+    case NativeHold::ReadRecordLock:
+      return ::fcntl(fd, F_SETLK, &range) == 0;
+    case NativeHold::OfdLock:
+    case NativeHold::ReadOfdLock:
+      return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+    case NativeHold::ReadLease:
+    case NativeHold::WriteLease:
+      return ::fcntl(fd, F_SETLEASE, range.l_type) == 0;
+  }
+  return false;
+}
+
+// Whether the hold is still the holder's: a lease as the system tells it, a lock as another open
+// of the same file finds it (flock's, and a record lock's, through a descriptor of its own).
+bool stillHeld(int fd, NativeHold hold) {
+  switch (hold) {
+    case NativeHold::ReadLease:
+      return ::fcntl(fd, F_GETLEASE) == F_RDLCK;
+    case NativeHold::WriteLease:
+      return ::fcntl(fd, F_GETLEASE) == F_WRLCK;
+    default:
+      return true;  // a lock is never taken away
+  }
+}
+
+// The holder's side: takes the hold, says whether it did, then answers each question whether it
+// still holds it and its file still has a name, until the questions end.
+[[noreturn]] void hold(const std::string& name, NativeHold kind, int questions, int answers) {
   struct sigaction onBreak {};
   onBreak.sa_handler = told;  // the system's word that another wants the file
   if (::sigaction(SIGIO, &onBreak, nullptr) != 0) ::_exit(1);
   if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(1);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  char reply = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+  const int fd = ::open(name.c_str(), accessFor(kind) | O_CLOEXEC);
+  char reply = fd >= 0 && take(fd, kind) ? 'y' : 'n';
   if (::write(answers, &reply, 1) != 1) ::_exit(1);
   for (;;) {
     char question = 0;
     const ssize_t got = ::read(questions, &question, 1);
     if (got < 0 && errno == EINTR) continue;
     if (got != 1) ::_exit(0);
-    reply = ::fcntl(fd, F_GETLEASE) == F_RDLCK && toldToGiveUp == 0 ? 'y' : 'n';
+    struct stat file {};
+    reply = stillHeld(fd, kind) && toldToGiveUp == 0 && ::fstat(fd, &file) == 0 && file.st_nlink > 0
+                ? 'y'
+                : 'n';
     if (::write(answers, &reply, 1) != 1) ::_exit(1);
   }
 }
 
 }  // namespace
 
-LeaseHolder::LeaseHolder(const std::string& name) : holder_(std::make_unique<Holder>()) {
+NativeHolder::NativeHolder(const std::string& name, NativeHold kind)
+    : holder_(std::make_unique<Holder>()) {
   // Only the file's owner may take a lease without privileges.
   if (::geteuid() == 0 && ::chown(name.c_str(), kNobody, kNobody) != 0) return;
   int questions[2];
@@ -163,7 +221,7 @@ LeaseHolder::LeaseHolder(const std::string& name) : holder_(std::make_unique<Hol
   if (holder_->pid == 0) {
     ::close(questions[1]);
     ::close(answers[0]);
-    holdLease(name, questions[0], answers[1]);
+    hold(name, kind, questions[0], answers[1]);
   }
   ::close(questions[0]);
   ::close(answers[1]);
@@ -173,17 +231,17 @@ LeaseHolder::LeaseHolder(const std::string& name) : holder_(std::make_unique<Hol
   holder_->taken = holder_->pid > 0 && ::read(holder_->answer, &reply, 1) == 1 && reply == 'y';
 }
 
-LeaseHolder::~LeaseHolder() {
+NativeHolder::~NativeHolder() {
   closeIfOpen(&holder_->ask);  // the holder lets go and ends
   if (holder_->pid > 0) ::waitpid(holder_->pid, nullptr, 0);
   closeIfOpen(&holder_->answer);
 }
 
-bool LeaseHolder::taken() const {
+bool NativeHolder::taken() const {
   return holder_->taken;
 }
 
-bool LeaseHolder::kept() {
+bool NativeHolder::kept() {
   const char question = '?';
   char reply = 0;
   return holder_->ask >= 0 && ::write(holder_->ask, &question, 1) == 1 &&
