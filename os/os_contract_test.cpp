@@ -36,6 +36,7 @@ using testing_files::ScratchDir;
 using testing_files::writeFile;
 using testing_process::ChildProcess;
 using testing_process::delayingWrapper;
+using testing_process::delayRequired;
 using testing_process::NativeHold;
 using testing_process::NativeHolder;
 using testing_process::othersCanRun;
@@ -297,7 +298,10 @@ TEST_F(ReplacingOpen, ANameReplacedJustAfterTheHoldIsStartedOver) {
   // elsewhere, starts over, and replaces the plain file.
   if (!othersCanRun()) GTEST_SKIP() << kAlone;
   const std::vector<std::string> delayed = delayingWrapper("flock:delay_exit=1500000:when=1");
-  if (delayed.empty()) GTEST_SKIP() << kNoStrace;
+  if (delayed.empty()) {
+    ASSERT_FALSE(delayRequired()) << kNoStrace;
+    GTEST_SKIP() << kNoStrace;
+  }
   ChildProcess probe({"hold", name}, delayed);
   ASSERT_TRUE(probe.delayBegun());
   const fs::path plain = dir.path() / "plain";
@@ -314,7 +318,10 @@ TEST_F(ReplacingOpen, AHeldFileMovedOntoTheNameWhileItIsDeletedKeepsIt) {
   if (!othersCanRun()) GTEST_SKIP() << kAlone;
   const std::vector<std::string> delayed =
       delayingWrapper("unlink,unlinkat,rename,renameat,renameat2:delay_enter=1500000:when=1");
-  if (delayed.empty()) GTEST_SKIP() << kNoStrace;
+  if (delayed.empty()) {
+    ASSERT_FALSE(delayRequired()) << kNoStrace;
+    GTEST_SKIP() << kNoStrace;
+  }
   writeFile(path, "an old report");
   ChildProcess probe({"hold", name}, delayed);
   ASSERT_TRUE(probe.delayBegun());
@@ -423,7 +430,10 @@ TEST_F(ReplacingOpen, ARecordLockTriedWhileTheOldFileIsMovedAsideFailsForItsTake
     SCOPED_TRACE(static_cast<int>(hold));
     const std::vector<std::string> delayed =
         delayingWrapper("renameat2:delay_enter=1500000:when=1");
-    if (delayed.empty()) GTEST_SKIP() << kNoStrace;
+    if (delayed.empty()) {
+      ASSERT_FALSE(delayRequired()) << kNoStrace;
+      GTEST_SKIP() << kNoStrace;
+    }
     writeFile(path, "an old report");
     ChildProcess probe({"hold", name}, delayed);
     ASSERT_TRUE(probe.delayBegun());

@@ -21,6 +21,9 @@ bool othersCanRun();
 // What starts the probe with one of its system calls delayed, as strace does where it is there
 // and may trace (injection such as "flock:delay_exit=500000:when=1"); empty where it cannot.
 std::vector<std::string> delayingWrapper(std::string_view injection);
+// Whether a test that finds no delaying wrapper must fail rather than skip: where strace is
+// required of a POSIX system (in CI); never where the system has none to offer.
+bool delayRequired();
 
 class ChildProcess {
  public:

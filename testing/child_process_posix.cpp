@@ -45,6 +45,10 @@ std::vector<std::string> delayingWrapper(std::string_view injection) {
   return testing_strace::delaying(injection);
 }
 
+bool delayRequired() {
+  return testing_strace::required();
+}
+
 struct ChildProcess::Pipes {
   pid_t pid = -1;
   int input = -1;

@@ -13,6 +13,10 @@ std::vector<std::string> delayingWrapper(std::string_view /*injection*/) {
   return {};
 }
 
+bool delayRequired() {
+  return false;
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& /*arguments*/,
                            const std::vector<std::string>& /*wrapper*/) {}
 ChildProcess::~ChildProcess() = default;

@@ -40,6 +40,10 @@ std::vector<std::string> delayingWrapper(std::string_view /*injection*/) {
   return {};
 }
 
+bool delayRequired() {
+  return false;  // wine runs no strace of its own
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
                            const std::vector<std::string>& wrapper)
     : pipes_(std::make_unique<Pipes>()) {

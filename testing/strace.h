@@ -1,7 +1,8 @@
 #pragma once
 
 // strace, which delays one system call of a program it starts, for the tests that race another
-// program against a run on POSIX systems; where it is missing or may not trace, they are skipped.
+// program against a run on POSIX systems; where it is missing or may not trace, they are skipped,
+// unless it is required.
 
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -28,6 +29,13 @@ inline bool canDelay() {
                               "/usr/bin/strace -o /dev/null -e inject=flock:delay_enter=1:when=1 "
                               "/bin/true >/dev/null 2>&1") == 0;
   return can;
+}
+
+// Whether strace must be there, as in CI (QUERN_NEED_STRACE set and not "0"): a race test that
+// finds it missing then fails instead of skipping, so that a run proves what it says.
+inline bool required() {
+  const char* need = std::getenv("QUERN_NEED_STRACE");
+  return need != nullptr && *need != '\0' && std::string_view(need) != "0";
 }
 
 // What starts a program with a call delayed as the injection says ("flock:delay_enter=500000:
@@ -70,6 +78,27 @@ inline std::vector<long> delayedCalls(const std::string& arguments) {
 
 }  // namespace detail
 
+// The program a delaying strace started (tracer: strace's process), once it has; 0 before.
+inline pid_t tracedBy(pid_t tracer) {
+  const std::string tracerDir = "/proc/" + std::to_string(tracer);
+  return static_cast<pid_t>(
+      std::atol(testing_files::readFile(tracerDir + "/task/" + std::to_string(tracer) + "/children")
+                    .c_str()));
+}
+
+// Whether the program stands stopped by its tracer in a system call of these numbers.
+inline bool stoppedIn(pid_t traced, const std::vector<long>& calls) {
+  using testing_files::readFile;
+  const std::string dir = "/proc/" + std::to_string(traced);
+  // "PID (NAME) STATE ...": t while the tracer holds it.
+  const std::string stat = readFile(dir + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');
+  const bool stopped = nameEnd != std::string::npos && stat.compare(nameEnd, 4, ") t ") == 0;
+  // "NUMBER ARGUMENTS..." while it stands in a call.
+  const long call = std::atol(readFile(dir + "/syscall").c_str());
+  return stopped && std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
 // Waits until the program that a delaying strace started (tracer: strace's process, as the
 // wrapper above leaves it) stands stopped in a call the injection delays: the sure sign that its
 // delay has begun. False when that is not seen within ten seconds, or the tracer has ended.
@@ -80,20 +109,8 @@ inline bool delayBegun(pid_t tracer) {
   while (std::chrono::steady_clock::now() < deadline) {
     if (!std::filesystem::exists(tracerDir)) return false;
     const std::vector<long> calls = detail::delayedCalls(readFile(tracerDir + "/cmdline"));
-    const std::string children =
-        readFile(tracerDir + "/task/" + std::to_string(tracer) + "/children");
-    const long traced = std::atol(children.c_str());
-    if (traced > 0) {
-      const std::string dir = "/proc/" + std::to_string(traced);
-      // "PID (NAME) STATE ...": t while the tracer holds it.
-      const std::string stat = readFile(dir + "/stat");
-      const std::size_t nameEnd = stat.rfind(')');
-      const bool stopped = nameEnd != std::string::npos && stat.compare(nameEnd, 4, ") t ") == 0;
-      // "NUMBER ARGUMENTS..." while it stands in a call.
-      const long call = std::atol(readFile(dir + "/syscall").c_str());
-      for (const long delayed : calls)
-        if (stopped && call == delayed) return true;
-    }
+    const pid_t traced = tracedBy(tracer);
+    if (traced > 0 && stoppedIn(traced, calls)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;

@@ -3,9 +3,11 @@
 // streams left non-blocking.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/klog.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +39,7 @@ using expected::kPrompt1;
 namespace fs = std::filesystem;
 
 const std::string kHeldText = "another run's report\r\n";
+constexpr const char* kNoStrace = "strace is missing or may not trace here";
 
 // Makes a path belong to the user unprivileged runs become, when the tests run as root.
 void giveToNobody(const fs::path& path) {
@@ -207,7 +210,10 @@ TEST(ReportFileRaces, ARunDelayedAtItsLockNeverDeletesTheFileAnotherRunHolds) {
   // The delayed run opens the old file, then waits at its lock while another run deletes that
   // file, creates its own and holds it at its first prompt. Waking, the delayed run must find
   // that the name leads elsewhere now, and must not delete the name.
-  if (!testing_strace::canDelay()) GTEST_SKIP() << "strace is missing or may not trace here";
+  if (!testing_strace::canDelay()) {
+    ASSERT_FALSE(testing_strace::required()) << kNoStrace;
+    GTEST_SKIP() << kNoStrace;
+  }
   for (int trial = 0; trial < 3; ++trial) {
     SCOPED_TRACE(trial);
     ScratchDir dir;
@@ -237,32 +243,181 @@ TEST(ReportFileRaces, ARunDelayedAtItsLockNeverDeletesTheFileAnotherRunHolds) {
   }
 }
 
-// Things that are not regular files, named like the error-text file in the current directory:
-// each is passed over, and the usable file further on PATH gives the readable report.
+// What is left in a folder under a run's private names.
+std::vector<std::string> namesAside(const fs::path& dir) {
+  std::vector<std::string> aside;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("quern-aside") != std::string::npos) aside.push_back(name);
+  }
+  return aside;
+}
+
+// A moment in the rename aside where strace holds the run: where it stands, and whether another
+// program has swapped a file it holds onto the name just before the run moved the name aside.
+struct Window {
+  const char* name;
+  const char* injection;
+  bool swap;
+};
+
+const Window kWindows[] = {
+    {"the rename aside", "renameat2:delay_exit=1000000:when=1", false},
+    {"the deletion", "unlink:delay_enter=1000000:when=1", false},
+    {"the rename aside of a held file", "renameat2:delay_enter=1000000:delay_exit=1000000:when=1",
+     true},
+    {"the put-back of a held file", "renameat2:delay_enter=1000000:when=1..2", true},
+};
+
+const int kStops[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGKILL};
+
+TEST(ReportFileStops, ARunStoppedInItsRenameAsideLeavesNothingUnderAPrivateName) {
+  // A signal that can wait waits for the step to end; a killed run leaves its private name to the
+  // next run, which settles it: the old report goes, and a held file is back at its name.
+  if (!testing_strace::canDelay()) {
+    ASSERT_FALSE(testing_strace::required()) << kNoStrace;
+    GTEST_SKIP() << kNoStrace;
+  }
+  for (const Window& window : kWindows) {
+    for (const int stop : kStops) {
+      SCOPED_TRACE(std::string(window.name) + ", signal " + std::to_string(stop));
+      ScratchDir dir;
+      const fs::path report = dir.path() / "Quernlog.txt";
+      const fs::path held = dir.path() / "held.txt";
+      writeFile(report, "an old report\r\n");
+      writeFile(held, kHeldText);
+      const Holder holder(held, Hold::Flock);
+      ASSERT_TRUE(holder.held());
+      Outcome stopped;
+      std::atomic<pid_t> tracer = 0;
+      std::thread run([&] {
+        stopped = runQuernIn(dir.path(), {.typed = "5\n3\n",
+                                          .wrapper = testing_strace::delaying(window.injection),
+                                          .started = &tracer});
+      });
+      while (tracer == 0)
+        std::this_thread::yield();
+      bool inWindow = testing_strace::delayBegun(tracer);
+      const pid_t traced = testing_strace::tracedBy(tracer);
+      if (inWindow && window.swap) {
+        fs::rename(held, report);
+        // The held file moved aside by the run, which stands in the call again (or still).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        inWindow = false;
+        while (!inWindow && std::chrono::steady_clock::now() < deadline) {
+          inWindow = !fs::exists(report) && testing_strace::stoppedIn(traced, {SYS_renameat2});
+          if (!inWindow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
+      if (inWindow) kill(traced, stop);
+      run.join();
+      ASSERT_TRUE(inWindow);
+      EXPECT_EQ(stopped.exitStatus, -1) << stopped.output;
+      if (stop != SIGKILL) {
+        EXPECT_EQ(namesAside(dir.path()), std::vector<std::string>{});
+      }
+
+      const Outcome next = runQuernIn(dir.path(), {.typed = "5\n3\n"});
+      EXPECT_EQ(namesAside(dir.path()), std::vector<std::string>{});
+      if (window.swap) {
+        EXPECT_EQ(next.exitStatus, 4);
+        EXPECT_EQ(next.output, fallback(160) + kEndText);
+        EXPECT_EQ(readFile(report), kHeldText);
+      } else {
+        EXPECT_EQ(next.exitStatus, 0);
+        EXPECT_EQ(readFile(report), referenceRun("5\n3\n").report);
+      }
+    }
+  }
+}
+
+// Things that are not regular files, at the report's name: each is refused as a directory is,
+// neither opened nor deleted.
 struct Oddity {
+  const char* name;
+  void (*make)(const fs::path& at);
+  mode_t type;
+};
+
+void makeSocket(const fs::path& at) {
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(at.string().size(), sizeof address.sun_path);
+  at.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(s);
+}
+
+const Oddity kAtTheName[] = {
+    {"a socket", makeSocket, S_IFSOCK},
+    {"a character device (1:3)",
+     [](const fs::path& at) { ASSERT_EQ(mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); },
+     S_IFCHR},
+    {"a block device (7:1)",
+     [](const fs::path& at) { ASSERT_EQ(mknod(at.c_str(), S_IFBLK | 0666, makedev(7, 1)), 0); },
+     S_IFBLK},
+};
+
+TEST(ReportFileOddities, AnythingButARegularFileAtTheNameIsRefusedAndLeftAlone) {
+  for (const Oddity& oddity : kAtTheName) {
+    SCOPED_TRACE(oddity.name);
+    if (oddity.type != S_IFSOCK && geteuid() != 0) GTEST_SKIP() << "only root makes devices";
+    ScratchDir dir;
+    const fs::path report = dir.path() / "Quernlog.txt";
+    oddity.make(report);
+    const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n"});
+    EXPECT_EQ(outcome.exitStatus, 4);
+    EXPECT_EQ(outcome.output, fallback(137) + kEndText);
+    struct stat left {};
+    ASSERT_EQ(lstat(report.c_str(), &left), 0);
+    EXPECT_EQ(left.st_mode & S_IFMT, oddity.type);
+  }
+}
+
+TEST(ReportFileOddities, AFIFOAtTheNameIsRefusedAndItsWaitingReaderNeverWoken) {
+  ScratchDir dir;
+  const fs::path report = dir.path() / "Quernlog.txt";
+  ASSERT_EQ(mkfifo(report.c_str(), 0666), 0);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    const int fd = open(report.c_str(), O_RDONLY);  // waits for a writer
+    char byte = 0;
+    _exit(fd >= 0 && read(fd, &byte, 1) >= 0 ? 0 : 1);
+  }
+  ASSERT_TRUE(blockedIn(reader, SYS_openat));
+  const Outcome outcome = runQuernIn(dir.path(), {.typed = "5\n3\n"});
+  EXPECT_EQ(outcome.exitStatus, 4);
+  EXPECT_EQ(outcome.output, fallback(137) + kEndText);
+  EXPECT_TRUE(fs::is_fifo(report));
+  EXPECT_EQ(waitpid(reader, nullptr, WNOHANG), 0) << "the reader was woken";
+  EXPECT_TRUE(blockedIn(reader, SYS_openat));
+  kill(reader, SIGKILL);
+  waitpid(reader, nullptr, 0);
+}
+
+// Things that are not regular files, or are files the kernel makes as they are read, named like
+// the error-text file in the current directory: each is passed over, and the usable file further
+// on PATH gives the readable report.
+struct TextOddity {
   const char* name;
   void (*make)(const fs::path& at);
 };
 
-const Oddity kOddities[] = {
+const TextOddity kOddities[] = {
     {"a directory", [](const fs::path& at) { fs::create_directory(at); }},
     {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
     {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
     {"a dangling link", [](const fs::path& at) { fs::create_symlink("nowhere", at); }},
-    {"a socket",
-     [](const fs::path& at) {
-       const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-       sockaddr_un address{};
-       address.sun_family = AF_UNIX;
-       ASSERT_LT(at.string().size(), sizeof address.sun_path);
-       at.string().copy(address.sun_path, sizeof address.sun_path - 1);
-       ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-       close(s);
-     }},
+    {"a socket", makeSocket},
+    {"a link to a file of /proc",
+     [](const fs::path& at) { fs::create_symlink("/proc/version", at); }},
+    {"a link to a file of /sys",
+     [](const fs::path& at) { fs::create_symlink("/sys/kernel/uevent_seqnum", at); }},
 };
 
 TEST(ErrorTextLookup, OnlyRegularFilesAreOpenedAndTheSearchGoesOn) {
-  for (const Oddity& oddity : kOddities) {
+  for (const TextOddity& oddity : kOddities) {
     SCOPED_TRACE(oddity.name);
     ScratchDir dir;
     oddity.make(dir.path() / "ZEMTI.VRX");
@@ -278,6 +433,20 @@ TEST(ErrorTextLookup, ALinkToTheTextsWillDo) {
   fs::create_symlink(fs::path(QUERN_ERROR_TEXTS_DIR) / "ZEMTI.VRX", dir.path() / "ZEMTI.VRX");
   const Outcome outcome = runQuernIn(dir.path(), {.typed = "abc\n"});
   EXPECT_NE(outcome.output.find("\r\nQuern error 113: "), std::string::npos) << outcome.output;
+}
+
+TEST(ErrorTextLookup, TheKernelsLogIsNeverRead) {
+  // Whatever reads /proc/kmsg takes the messages it reads from the system's own reader.
+  constexpr int kUnreadBytes = 9;  // klogctl's SYSLOG_ACTION_SIZE_UNREAD
+  if (geteuid() != 0) GTEST_SKIP() << "only root may read the kernel's log";
+  writeFile("/dev/kmsg", "<6>quern: a message for the system's own reader\n");
+  const int unread = klogctl(kUnreadBytes, nullptr, 0);
+  if (unread <= 0) GTEST_SKIP() << "another reader takes the kernel's messages here";
+  ScratchDir dir;
+  fs::create_symlink("/proc/kmsg", dir.path() / "ZEMTI.VRX");
+  const Outcome outcome = runQuernIn(dir.path(), {.typed = "abc\n", .path = QUERN_ERROR_TEXTS_DIR});
+  EXPECT_NE(outcome.output.find("\r\nQuern error 113: "), std::string::npos) << outcome.output;
+  EXPECT_GE(klogctl(kUnreadBytes, nullptr, 0), unread);
 }
 
 TEST(NonBlockingStreams, InputThatIsNotReadyYetIsWaitedFor) {
