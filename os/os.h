@@ -5,7 +5,8 @@
 // keeps these promises in the same steps under the same names, the replacing open's steps
 // shared (replacing_open.h), the C library's file calls shared by the POSIX systems and the page
 // (c_files.h), and one suite of tests (os_contract_test.cpp) holds each of them to every promise
-// written here. Tests wrap the layer to inject one fault (testing/failing_os.h) or replace it
+// written here. The reasons behind the promises, and what they leave open, are in
+// doc/os-contract.md. Tests wrap the layer to inject one fault (testing/failing_os.h) or replace it
 // (testing/fake_os.h).
 
 #include <cstddef>
@@ -91,57 +92,42 @@ class Os {
   // Replaces what is at the name with a new, empty regular file, held for exclusive use until it
   // is closed: while it is held, every other program that asks for it the way its platform's
   // programs do (a lock or a lease on POSIX systems, any open on Windows) is refused. The name is
-  // taken as given, relative to the current directory.
+  // taken as given, relative to the current directory. Why each step is taken, and what these
+  // promises leave open, is told in doc/os-contract.md.
   // - Nothing there: the file is created.
   // - A regular file another program holds (a lock of any kind, a lease, an open without
   //   sharing): InUse; nothing is deleted or written, and the hold is not broken.
   // - A regular file, or a symbolic link: deleted (a link itself, never what it leads to) and
   //   the file created anew.
   // - A regular file that cannot be deleted: opened and kept, to be emptied before its first
-  //   record, if this user may write it and no other name leads to it; otherwise Refused.
-  // - A directory: Refused, and left as it is. A missing folder in the name: NotFound.
+  //   record or at close, if this user may write it and no other name leads to it; otherwise
+  //   Refused. (Another user's file in a folder anyone may write, mode 1777, is such a file: it
+  //   is kept, and the report lands in a file that user owns.)
+  // - A directory, a FIFO, a socket or a device: Refused, and left as it is, never opened.
+  // - A missing folder in the name: NotFound.
   // - A name that keeps leading to something else while the call works: Refused.
   // - Anything else this user cannot open and hold: Refused, and left as it is.
-  // Why this is safe, kept in the steps of replacing_open.h, which every platform takes with
-  // calls of its own, and whose comments cite these by number:
+  // However the run ends, even killed mid-call, nothing stays under a name of its own once the
+  // next run over the same name has ended, and a file another program holds is never deleted.
+  // Invariants, kept in the steps of replacing_open.h, whose comments cite them by number:
   // 1. A file is written only when this run created it (exclusively, never through a link) or
   //    kept it (5), holds it, and has found after taking the hold that the name leads to it and
   //    no other name does.
   // 2. A name is deleted only if, at the moment it goes, it leads to the file (or the link) this
-  //    run holds, found so after the hold was taken. Every run holds before it deletes, so runs
-  //    never delete each other's files, and a file another program holds is never deleted.
-  //    - POSIX systems have no call that deletes a name only while it leads to a given file. The
-  //      name is moved to a private name in its own folder, by a rename that replaces nothing;
-  //      what was moved is deleted there if it is the file held, and otherwise moved back, and
-  //      the run starts over (4). A file system that cannot rename so counts as one where the
-  //      name cannot be deleted (5).
-  //    - On Windows the deletion is asked of the handle that holds the file, never of the name,
-  //      and takes effect when that handle closes: the name cannot lead to another file
-  //      meanwhile, since the file, opened without sharing, can be neither renamed nor deleted
-  //      by others.
-  //    - A page runs one program alone: nothing comes between its look at the name and the
-  //      deletion.
-  // 3. A hold is never broken: on POSIX systems the locks and leases the system lists
-  //    (/proc/locks) are read before anything at the name, or a file to read, is opened for
-  //    reading or writing, and a file another program holds so is never opened: no holder of a
-  //    lease is told to give it up.
+  //    run holds, found so after the hold was taken. POSIX systems move the name aside to a
+  //    private name first (the ending signals wait meanwhile, and each run first settles what a
+  //    killed one left there); Windows never moves a name, and deletes through the handle that
+  //    holds the file; a page has nothing between its look and the deletion.
+  // 3. A hold is never broken: on POSIX systems the locks and leases the system lists are looked
+  //    up, by the device number the system lists them by, before anything at the name is opened;
+  //    a file another program holds so, or that cannot be told apart from one, is never opened.
+  //    A file is opened for writing only once this run holds it.
   // 4. When the name leads elsewhere than what was opened, before or after the hold, nothing is
   //    written and what is there now stays: the run starts over, and gives up with Refused after
   //    a few tries; never InUse, since what changed the name may hold nothing.
   // 5. A regular file that cannot be deleted is kept only when this user may write it and no
   //    other name leads to it.
   // 6. What this user can neither open nor hold is never deleted: who holds it cannot be known.
-  // What these leave open, on POSIX systems alone:
-  // - A lease taken in the moment between the look at the list and the open is broken by the
-  //   open, as by any program's; so is one the system does not list to this run (none without
-  //   /proc, none of another PID namespace).
-  // - A program that renames a file onto the private name on purpose can have it deleted.
-  // - When what was moved aside must go back but the name was taken meanwhile, the two cannot
-  //   both have it. If the name leads to the same file again, the private name goes. Otherwise
-  //   one of the two that no other program holds is deleted, as anything at the name would be,
-  //   and the other has the name; if other programs hold both, the one moved aside has the name
-  //   back, and the other stays under the private name (unless it is let go within moments, as
-  //   a run that made it does once it finds the name elsewhere).
   virtual OsResult createHeldFile(const char* name, FileHandle* file) = 0;
   // Moves the position where the next writeFile goes.
   virtual OsResult seek(const FileHandle& file, std::int64_t offset) = 0;
@@ -151,10 +137,11 @@ class Os {
   // Closes the file and reports how that went; it is closed even when that is a failure.
   virtual OsResult close(FileHandle file) = 0;
 
-  // Opens a regular file for reading; a symbolic link to one will do. NotFound, without opening
-  // anything, when the name leads to no regular file (a directory, a device, a FIFO); Refused
-  // when it may not be read now (no permission, or another program holds it in a way a reader
-  // would disturb).
+  // Opens a regular file for reading; a symbolic link to one will do. NotFound, without reading
+  // anything, when the name leads to no regular file (a directory, a device, a FIFO) or to one
+  // the system makes as it is read (/proc, /sys; under wine, a file the system calls empty);
+  // Refused when it may not be read now (no permission, or another program holds it in a way a
+  // reader would disturb).
   virtual OsResult openRegularFile(const char* name, FileHandle* file) = 0;
   // As read: count 0 is the end of the file. A read that would wait (a file the system fills as
   // it goes, such as its kernel log) is Refused at once: nothing waits for a file.
@@ -165,7 +152,8 @@ class Os {
   // quoted entry may hold a ';'). Empty entries are left out. PATH is read at each call.
   virtual std::vector<std::string> pathDirectories() = 0;
   // The folder that holds the running program's file, as the system names it (every link on
-  // the way followed); empty when the system cannot tell.
+  // the way followed): the root itself ("/") for a program there; empty only when the system
+  // cannot tell.
   virtual std::string programDirectory() = 0;
   // What joins a directory and a name in it.
   virtual char directorySeparator() const = 0;

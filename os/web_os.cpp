@@ -1,9 +1,10 @@
 // The operating system in a web page: the only file that speaks to it. Its steps and names follow
 // posix_os.cpp and windows_os.cpp beside it. The standard streams are the page's console, which
 // its script (web/src/) keeps; files live in the page's own small file store, reached through the
-// C library's calls as on a POSIX system, written once for both (c_files.h). A page runs one
-// program at a time and no other program can reach its files, so a hold is never contested there
-// and nothing comes between a look at a name and what the run does with it.
+// C library's calls as on a POSIX system, written once for both (c_files.h). No other program can
+// reach the page's files, but its own runs can meet: a script's run may start while a person's
+// waits for a line, and finds the report that run holds held. Runs never interleave within a
+// call, so nothing comes between a look at a name and what the run does with it.
 #include <emscripten.h>
 
 #include <algorithm>

@@ -147,6 +147,13 @@ TEST(StepsJson, TheRealsGiveTheirValueLeadingOneFieldsAndDroppedBits) {
                               member("patternValue", "2147483520")})),
             std::string::npos)
       << largest;
+  // A magnitude of 1 has its leading one in the last flag, of weight 0: a leading one still.
+  const std::string one = stepsJson(stepsOf(1, 0));
+  EXPECT_NE(
+      one.find(member("sumReal", cat({"{", member("value", "1"), ",", member("leadingOne", "32"),
+                                      ",", member("weight", "0"), ","}))),
+      std::string::npos)
+      << one;
   const std::string zero = stepsJson(stepsOf(0, 0));
   EXPECT_NE(zero.find(member("leadingOne", "null")), std::string::npos);
 }

@@ -40,12 +40,24 @@ TEST_F(RealReportFile, ReplacesAnOldFileAndTrimsTheName) {
   EXPECT_EQ(readFile(name), "Sum is: \r\n");
 }
 
-TEST_F(RealReportFile, ClosedWithoutRecordsLeavesAnEmptyFile) {
-  writeFile(name, "old");
-  ReportFile report(systemOs());
-  ASSERT_TRUE(report.open(name).ok());
-  ASSERT_TRUE(report.close().ok());
-  EXPECT_EQ(readFile(name), "");
+TEST_F(RealReportFile, ClosedWithoutRecordsLeavesAnEmptyFileEvenOneItKept) {
+  // A file mounted on its own name can be neither moved nor deleted, so the layer keeps it with
+  // its old bytes: the report must empty it itself when no record came.
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept" : "replaced");
+    writeFile(name, "old");
+    const std::string unmount = "umount " + name + " 2>/dev/null";
+    if (kept && std::system(("mount --bind " + name + " " + name + " 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "no file can be mounted on its own name here";
+    }
+    ReportFile report(systemOs());
+    ASSERT_TRUE(report.open(name).ok());
+    ASSERT_TRUE(report.close().ok());
+    EXPECT_EQ(readFile(name), "");
+    if (kept) {
+      EXPECT_EQ(std::system(unmount.c_str()), 0);
+    }
+  }
 }
 
 TEST_F(RealReportFile, EachWayTheNameIsRefusedHasItsNumber) {
