@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -412,11 +411,14 @@ TEST_F(ReplacingOpen, AFileHeldAnyWayIsInUseAndItsHolderKeepsItsHold) {
     SCOPED_TRACE(c.name);
     writeFile(path, "held");
     fs::permissions(path, c.mode);
-    NativeHolder holder(name, c.hold);
-    if (!holder.taken()) GTEST_SKIP() << "no lock or lease of a POSIX program can be taken here";
-    EXPECT_EQ(replaceWith("ours").error, OsError::InUse);
-    EXPECT_FALSE(file.valid());
-    EXPECT_TRUE(holder.kept());
+    {
+      NativeHolder holder(name, c.hold);
+      if (!holder.taken()) GTEST_SKIP() << "no lock or lease of a POSIX program can be taken here";
+      EXPECT_EQ(replaceWith("ours").error, OsError::InUse);
+      EXPECT_FALSE(file.valid());
+      EXPECT_TRUE(holder.kept());
+    }
+    // Read once the holder has gone: the test's own open would break a write lease.
     EXPECT_EQ(readFile(path), "held");
     fs::permissions(path, fs::perms::owner_all);
   }
@@ -551,42 +553,25 @@ TEST_F(ReadingOpen, AFileAnotherProcessHoldsIsRefusedOrReadAsItIs) {
   }
 }
 
-TEST_F(ReadingOpen, AFileWhoseReadWouldWaitIsRefusedAtOnce) {
-  // The kernel's log gives what it has, then waits for the kernel's next message; a file is never
-  // waited for. (The messages read are taken from the log's queue, as by any reader of it.)
-  if (!othersCanRun()) GTEST_SKIP() << kAlone;
-  if (os.directorySeparator() != '/') {
-    GTEST_SKIP() << "a Windows file on a disk never waits (under wine, Linux's own files may)";
+TEST_F(ReadingOpen, FilesTheKernelMakesAsTheyAreReadAreNeverOpened) {
+  // A read of the kernel's log takes its messages from the system's own reader, or waits for the
+  // next; no file of /proc or /sys is read. (Under wine, Linux's root is the drive Z:, and only
+  // /proc can be told apart.)
+  if (!othersCanRun()) GTEST_SKIP() << "a page has no kernel's files";
+  const bool windows = os.directorySeparator() != '/';
+  std::vector<std::string> kernels = {"/proc/kmsg", "/proc/version"};
+  if (!windows) kernels.push_back("/sys/kernel/uevent_seqnum");
+  for (std::string name : kernels) {
+    if (windows) {
+      std::replace(name.begin(), name.end(), '/', '\\');
+      name = "Z:" + name;
+    }
+    SCOPED_TRACE(name);
+    std::error_code unknown;
+    if (!fs::exists(name, unknown)) continue;
+    std::string content;
+    EXPECT_EQ(open(name, &content).error, OsError::NotFound);
   }
-  constexpr const char* kKernelLog = "/proc/kmsg";
-  FileHandle file;
-  if (!os.openRegularFile(kKernelLog, &file).ok()) {
-    GTEST_SKIP() << "no file here whose read waits: " << kKernelLog << " is read by root alone";
-  }
-  struct Reading {
-    std::atomic<bool> stop = false;
-    std::atomic<bool> done = false;
-    OsResult last;
-  };
-  const auto reading = std::make_shared<Reading>();
-  std::thread reader([reading, held = std::move(file), &system = os] {
-    std::array<char, 4096> buffer{};
-    do {
-      reading->last = system.readFile(held, buffer);
-    } while (reading->last.ok() && reading->last.count > 0 && !reading->stop);
-    reading->done = true;
-  });
-  for (const auto end = std::chrono::steady_clock::now() + 5s;
-       !reading->done && std::chrono::steady_clock::now() < end;) {
-    std::this_thread::sleep_for(10ms);
-  }
-  reading->stop = true;
-  if (!reading->done) {
-    reader.detach();  // it waits for the kernel, and ends with the tests
-    FAIL() << "a read of " << kKernelLog << " waited";
-  }
-  reader.join();
-  EXPECT_EQ(reading->last.error, OsError::Refused);
 }
 
 TEST(ProgramDirectory, HoldsTheRunningProgram) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <windows.h>
+#include <winioctl.h>
+#include <winternl.h>
 
 #include "os/os.h"
 #include "os/path_list.h"
@@ -214,6 +216,19 @@ bool diskFile(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
   return ::GetFileType(handle) == FILE_TYPE_DISK && (info.dwFileAttributes & kNotAFile) == 0;
 }
 
+// Under wine, a file of Linux's /proc, which the kernel makes as it is read: a read may wait, or
+// take what it reads from the system's own reader (/proc/kmsg). wine shows it as an empty file
+// on a virtual disk, which no file a Windows program reads the error texts from is.
+bool madeAsRead(HANDLE handle) {
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(handle, &size) == 0 || size.QuadPart != 0) return false;
+  IO_STATUS_BLOCK status{};
+  FILE_FS_DEVICE_INFORMATION device{};
+  return ::NtQueryVolumeInformationFile(handle, &status, &device, sizeof device,
+                                        FileFsDeviceInformation) >= 0 &&
+         device.DeviceType == FILE_DEVICE_VIRTUAL_DISK;
+}
+
 // Where an open handle or folder is on its volume, as the system names it once every link on
 // the way is followed; empty when the system cannot tell.
 std::wstring finalPathOf(HANDLE handle) {
@@ -406,6 +421,7 @@ class WindowsOs final : public Os {
     if (!diskFile(opened.handle.get(), infoOf(opened.handle.get()))) {
       return failedAs(OsError::Other);
     }
+    if (madeAsRead(opened.handle.get())) return failedAs(OsError::NotFound);
     *file = fileOf(std::move(opened.handle));
     return {};
   }
