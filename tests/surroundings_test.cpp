@@ -48,20 +48,39 @@ void giveToNobody(const fs::path& path) {
   }
 }
 
-enum class Hold { Flock, RecordLock, Lockf, OpenFileDescriptionLock, Lease };
+enum class Hold {
+  Flock,
+  RecordLock,
+  Lockf,
+  OpenFileDescriptionLock,
+  Lease,
+  // Shared holds, taken on a file open for reading only.
+  SharedFlock,
+  ReadRecordLock,
+  ReadOpenFileDescriptionLock,
+};
+
+bool readOnly(Hold hold) {
+  return hold == Hold::Lease || hold == Hold::SharedFlock || hold == Hold::ReadRecordLock ||
+         hold == Hold::ReadOpenFileDescriptionLock;
+}
 
 bool take(int fd, Hold hold) {
   struct flock range {};
-  range.l_type = F_WRLCK;
+  range.l_type = readOnly(hold) ? F_RDLCK : F_WRLCK;
   range.l_whence = SEEK_SET;
   switch (hold) {
     case Hold::Flock:
       return flock(fd, LOCK_EX | LOCK_NB) == 0;
+    case Hold::SharedFlock:
+      return flock(fd, LOCK_SH | LOCK_NB) == 0;
     case Hold::RecordLock:
+    case Hold::ReadRecordLock:
       return fcntl(fd, F_SETLK, &range) == 0;
     case Hold::Lockf:
       return lockf(fd, F_TLOCK, 0) == 0;
     case Hold::OpenFileDescriptionLock:
+    case Hold::ReadOpenFileDescriptionLock:
       return fcntl(fd, F_OFD_SETLK, &range) == 0;
     case Hold::Lease:
       // Told when another opens the file, the holder would have to give it up; it holds on.
@@ -82,8 +101,8 @@ class Holder {
     if (pid_ == 0) {
       close(ready[0]);
       close(release[1]);
-      // A read lease is taken on a file open for reading only.
-      const int fd = open(file.c_str(), hold == Hold::Lease ? O_RDONLY : O_RDWR);
+      // A read lease, and a shared hold, is taken on a file open for reading only.
+      const int fd = open(file.c_str(), readOnly(hold) ? O_RDONLY : O_RDWR);
       const char held = fd >= 0 && take(fd, hold) ? 'y' : 'n';
       char ignored = 0;
       if (write(ready[1], &held, 1) != 1 || read(release[0], &ignored, 1) < 0) _exit(1);
@@ -151,6 +170,61 @@ TEST(ReportFileHolds, AFileHeldAnyWayIs160AndStaysAsItWas) {
     EXPECT_EQ(outcome.exitStatus, 4);
     EXPECT_EQ(outcome.output, fallback(160) + kEndText);
     fs::permissions(report, kOwnerBoth);
+    EXPECT_EQ(readFile(report), kHeldText);
+  }
+}
+
+// Mounts, made as root, and unmounted in turn when the object goes.
+class Mounts {
+ public:
+  Mounts() = default;
+  ~Mounts() {
+    for (auto at = made_.rbegin(); at != made_.rend(); ++at)
+      EXPECT_EQ(std::system(("umount " + *at).c_str()), 0) << *at;
+  }
+  Mounts(const Mounts&) = delete;
+  Mounts& operator=(const Mounts&) = delete;
+
+  // Mounts as the options say ("-t tmpfs tmpfs"); false with the reason when it cannot.
+  bool mount(const std::string& options, const fs::path& at) {
+    fs::create_directories(at);
+    if (std::system(("mount " + options + " " + at.string()).c_str()) != 0) return false;
+    made_.push_back(at.string());
+    return true;
+  }
+
+ private:
+  std::vector<std::string> made_;
+};
+
+TEST(ReportFileHolds, AHeldFileInAnOverlaysLowerLayerIs160AndNeverCopiedUp) {
+  // The overlay's upper layer is on a file system of its own, as on a live system: the overlay
+  // then lists holds by a device number that stat does not give. An open for writing would copy
+  // the file up, out of its holder's reach.
+  if (geteuid() != 0) GTEST_SKIP() << "only root mounts an overlay";
+  for (const Hold hold :
+       {Hold::SharedFlock, Hold::ReadRecordLock, Hold::ReadOpenFileDescriptionLock, Hold::Lease}) {
+    SCOPED_TRACE(static_cast<int>(hold));
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "lower");
+    writeFile(dir.path() / "lower" / "Quernlog.txt", kHeldText);
+    Mounts mounts;
+    ASSERT_TRUE(mounts.mount("-t tmpfs tmpfs", dir.path() / "upper"));
+    fs::create_directories(dir.path() / "upper" / "files");
+    fs::create_directories(dir.path() / "upper" / "work");
+    ASSERT_TRUE(mounts.mount("-t overlay overlay -o lowerdir=" + (dir.path() / "lower").string() +
+                                 ",upperdir=" + (dir.path() / "upper" / "files").string() +
+                                 ",workdir=" + (dir.path() / "upper" / "work").string(),
+                             dir.path() / "merged"));
+    const fs::path report = dir.path() / "merged" / "Quernlog.txt";
+    {
+      const Holder holder(report, hold);
+      ASSERT_TRUE(holder.held());
+      const Outcome outcome = runQuernIn(dir.path() / "merged", {.typed = "5\n3\n"});
+      EXPECT_EQ(outcome.exitStatus, 4);
+      EXPECT_EQ(outcome.output, fallback(160) + kEndText);
+      EXPECT_FALSE(fs::exists(dir.path() / "upper" / "files" / "Quernlog.txt")) << "copied up";
+    }
     EXPECT_EQ(readFile(report), kHeldText);
   }
 }
