@@ -3,13 +3,17 @@
 // beside it, so that the two can be read side by side.
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cinttypes>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +26,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -56,6 +61,8 @@ constexpr std::string_view kAsideMark = ".quern-aside-";
 // A name that another run's moved-aside file takes when its own is taken: "NAME.kept-DATE".
 constexpr std::size_t kKeptDateBytes = 32;
 constexpr int kKeptAttempts = 100;
+// What one read of a folder's names takes.
+constexpr std::size_t kFolderPiece = 2048;
 
 int fdOfStream(Stream stream) {
   return stream == Stream::Input ? STDIN_FILENO : STDOUT_FILENO;
@@ -77,16 +84,18 @@ template <typename Each>
 bool eachLine(const char* list, Each each) {
   c_files::Opened opened = c_files::openFile(list, O_RDONLY);
   if (!opened.file.open()) return false;
-  std::vector<char> piece(kListPiece);
+  // Left unfilled: only what a read brings in is touched, so a short list costs no more memory.
+  const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(kListPiece);
   std::string pending;
   for (;;) {
-    const OsResult got = c_files::readSome(opened.file.fd(), piece, Call::Read);
+    const OsResult got =
+        c_files::readSome(opened.file.fd(), std::span(piece.get(), kListPiece), Call::Read);
     if (!got.ok()) return false;
     if (got.count == 0) {
       if (!pending.empty()) (void)each(std::string_view(pending));
       return true;
     }
-    pending.append(piece.data(), got.count);
+    pending.append(piece.get(), got.count);
     std::size_t begins = 0;
     for (std::size_t ends = pending.find('\n'); ends != std::string::npos;
          ends = pending.find('\n', begins)) {
@@ -103,23 +112,33 @@ bool eachLine(const char* list, Each each) {
 // cannot be told, only the inode number is looked for, on every device: a file that shares it
 // with a held one counts as held too.
 std::string listedName(int fd) {
-  struct statx found {};
-  if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_MNT_ID, &found) != 0) {
-    return {};
-  }
+  const struct stat found = statOf(fd);
+  if (found.st_mode == 0) return {};
   std::array<char, kListNameBytes> name{};
   (void)std::snprintf(name.data(), name.size(), ":%" PRIuMAX " ",
-                      static_cast<std::uintmax_t>(found.stx_ino));
+                      static_cast<std::uintmax_t>(found.st_ino));
   std::string inode(name.data());
-  if ((found.stx_mask & STATX_MNT_ID) == 0) return inode;
-  const std::string mount = std::to_string(found.stx_mnt_id) + " ";
+  // The descriptor's own page in /proc has "mnt_id:\tID".
+  constexpr std::string_view kMountId = "mnt_id:";
+  std::string mount;
+  (void)eachLine(("/proc/self/fdinfo/" + std::to_string(fd)).c_str(), [&](std::string_view line) {
+    if (line.substr(0, kMountId.size()) != kMountId) return false;
+    const std::size_t id = line.find_first_not_of(" \t", kMountId.size());
+    if (id != std::string_view::npos) mount = std::string(line.substr(id)) + " ";
+    return true;
+  });
+  if (mount.empty()) return inode;
   unsigned major = 0;
   unsigned minor = 0;
   bool known = false;
   (void)eachLine("/proc/self/mountinfo", [&](std::string_view line) {
     if (line.substr(0, mount.size()) != mount) return false;
-    const std::string fields(line.substr(0, kListNameBytes));
-    known = std::sscanf(fields.c_str(), "%*u %*u %u:%u", &major, &minor) == 2;
+    // The third field: "MAJOR:MINOR", in decimal.
+    const std::size_t begins = line.find(' ', mount.size()) + 1;  // npos + 1: none
+    const char* const end = line.data() + line.size();
+    const auto [colon, first] = std::from_chars(line.data() + begins, end, major);
+    known = begins != 0 && first == std::errc() && colon != end && *colon == ':' &&
+            std::from_chars(colon + 1, end, minor).ec == std::errc();
     return true;
   });
   if (!known) return inode;
@@ -303,21 +322,33 @@ struct Calls {
     const auto [folder, base] = splitName(name);
     const std::string mark = std::string(kAsideMark);
     std::vector<std::string> left;
-    DIR* dir = ::opendir(folder.empty() ? "." : std::string(folder).c_str());
-    if (dir == nullptr) return;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string_view entryName(entry->d_name);
-      if (entryName.substr(0, mark.size()) != mark) continue;
-      const std::optional<pid_t> pid = stoppedRun(entryName.substr(mark.size()), base);
-      if (pid.has_value()) left.push_back(std::string(folder) + std::string(entryName));
+    c_files::Opened dir = c_files::openFile(folder.empty() ? "." : std::string(folder).c_str(),
+                                            O_RDONLY | O_DIRECTORY);
+    if (!dir.file.open()) return;
+    // Read in small pieces straight from the system: a folder of a few names costs a page.
+    alignas(dirent64) std::array<char, kFolderPiece> piece{};
+    for (;;) {
+      const long got = ::syscall(SYS_getdents64, dir.file.fd(), piece.data(), piece.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const dirent64*>(piece.data() + at);
+        at += entry->d_reclen;
+        const std::string_view entryName(entry->d_name);
+        if (entryName.substr(0, mark.size()) != mark) continue;
+        if (stoppedRun(entryName.substr(mark.size()), base).has_value()) {
+          left.push_back(std::string(folder) + std::string(entryName));
+        }
+      }
     }
-    (void)::closedir(dir);
     for (const std::string& aside : left)
       settleOne(aside, name);
   }
 
  private:
-  static Deleted cannotDelete() { return {Deletion::Failed, failedAs(OsError::Refused)}; }
+  [[gnu::cold]] static Deleted cannotDelete() {
+    return {Deletion::Failed, failedAs(OsError::Refused)};
+  }
 
   // The open for writing that takes over the hold of the read-only one, if this user may write;
   // else the read-only one, held.
@@ -350,7 +381,8 @@ struct Calls {
   }
 
   // The run whose private name for this name ends an entry ("PID-ATTEMPT.NAME"), if it is gone.
-  static std::optional<pid_t> stoppedRun(std::string_view rest, std::string_view base) {
+  [[gnu::cold]] static std::optional<pid_t> stoppedRun(std::string_view rest,
+                                                       std::string_view base) {
     const std::size_t dash = rest.find('-');
     const std::size_t dot = rest.find('.');
     if (dash == std::string_view::npos || dot == std::string_view::npos || dot < dash ||
@@ -368,7 +400,7 @@ struct Calls {
     return static_cast<pid_t>(pid);
   }
 
-  static void settleOne(const std::string& aside, const char* name) {
+  [[gnu::cold]] static void settleOne(const std::string& aside, const char* name) {
     const Opened there = holdWhatIsThere(aside.c_str());
     if (there.outcome.error == OsError::NotFound) return;
     if (there.outcome.ok()) {
@@ -376,13 +408,18 @@ struct Calls {
       return;
     }
     if (renamed(aside.c_str(), name, RENAME_NOREPLACE) != EEXIST) return;
+    // The date in UTC, worked out here: the C library's local time would bring its time zone
+    // code into every static build of the program.
+    using namespace std::chrono;
+    const sys_seconds now = floor<seconds>(system_clock::now());
+    const year_month_day day{floor<days>(now)};
+    const hh_mm_ss time{now - floor<days>(now)};
     std::array<char, kKeptDateBytes> date{};
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (::localtime_r(&now, &local) == nullptr ||
-        std::strftime(date.data(), date.size(), "%Y-%m-%d-%H%M%S", &local) == 0) {
-      return;
-    }
+    (void)std::snprintf(date.data(), date.size(), "%04d-%02u-%02u-%02d%02d%02dZ",
+                        static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                        static_cast<unsigned>(day.day()), static_cast<int>(time.hours().count()),
+                        static_cast<int>(time.minutes().count()),
+                        static_cast<int>(time.seconds().count()));
     const std::string kept = std::string(name) + ".kept-" + date.data();
     for (int attempt = 1; attempt <= kKeptAttempts; ++attempt) {
       const std::string next = attempt == 1 ? kept : kept + "-" + std::to_string(attempt);
@@ -397,7 +434,7 @@ struct Calls {
   // Deletes what stands at the private name if this run can hold it, as it would at the name:
   // no other program holds it and it is no directory. Another program holding it is given a few
   // moments to let it go, if asked: a run that made it finds its name elsewhere at once.
-  static bool deletedIfFree(const std::string& aside, int moments) {
+  [[gnu::cold]] static bool deletedIfFree(const std::string& aside, int moments) {
     for (int moment = 0;; ++moment) {
       const Opened there = holdWhatIsThere(aside.c_str());
       if (there.outcome.ok()) {
@@ -411,7 +448,7 @@ struct Calls {
 
   // Removes the private name if the name leads to the same again: back already, by another name
   // of it put there meanwhile.
-  static bool removedIfBack(const std::string& aside, const char* name) {
+  [[gnu::cold]] static bool removedIfBack(const std::string& aside, const char* name) {
     struct stat atName {};
     struct stat moved {};
     return ::lstat(name, &atName) == 0 && ::lstat(aside.c_str(), &moved) == 0 &&
@@ -424,7 +461,7 @@ struct Calls {
   // whatever a swap brings aside that is held elsewhere goes round again, and only two files held
   // by others, or a name changing at every try, can leave one under the private name, for the
   // next run to settle.
-  static void putBack(const std::string& aside, const char* name) {
+  [[gnu::cold]] static void putBack(const std::string& aside, const char* name) {
     for (int attempt = 0; attempt < kAsideAttempts; ++attempt) {
       if (renamed(aside.c_str(), name, RENAME_NOREPLACE) != EEXIST) return;
       if (removedIfBack(aside, name) || deletedIfFree(aside, 0)) return;
