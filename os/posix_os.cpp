@@ -48,7 +48,7 @@ using replacing::Deletion;
 
 // What one read of the system's lists takes: a list of a hundred thousand locks is read in a few
 // dozen reads.
-constexpr std::size_t kListPiece = 64 * 1024;
+constexpr std::size_t kListPiece = std::size_t{64} * 1024;
 constexpr std::size_t kListNameBytes = 64;
 // A private name taken by something else already gives way to another, this many times.
 constexpr int kAsideAttempts = 16;
@@ -123,8 +123,8 @@ std::string listedName(int fd) {
   std::string mount;
   (void)eachLine(("/proc/self/fdinfo/" + std::to_string(fd)).c_str(), [&](std::string_view line) {
     if (line.substr(0, kMountId.size()) != kMountId) return false;
-    const std::size_t id = line.find_first_not_of(" \t", kMountId.size());
-    if (id != std::string_view::npos) mount = std::string(line.substr(id)) + " ";
+    const std::size_t begins = line.find_first_not_of(" \t", kMountId.size());
+    if (begins != std::string_view::npos) mount = std::string(line.substr(begins)) + " ";
     return true;
   });
   if (mount.empty()) return inode;
@@ -182,8 +182,9 @@ struct flock wholeFile(short type) {
   return range;
 }
 
-OsResult takeRecordLock(int fd, short type) {
-  struct flock range = wholeFile(type);
+// An open-file-description lock of the whole file, for writing or for reading.
+OsResult takeRecordLock(int fd, bool forWriting) {
+  struct flock range = wholeFile(forWriting ? F_WRLCK : F_RDLCK);
   for (;;) {
     if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return {};
     if (errno != EINTR) return failed(errno, Call::Hold);
@@ -194,7 +195,7 @@ OsResult takeRecordLock(int fd, short type) {
 // meets; read-only, a read lock, which keeps out writers, and a look for other readers' locks.
 OsResult holdAsFound(int fd, bool writable) {
   if (const OsResult flocked = takeFlock(fd); !flocked.ok()) return flocked;
-  if (const OsResult locked = takeRecordLock(fd, writable ? F_WRLCK : F_RDLCK); !locked.ok()) {
+  if (const OsResult locked = takeRecordLock(fd, writable); !locked.ok()) {
     return locked;
   }
   if (writable) return {};
@@ -477,6 +478,9 @@ struct Calls {
 // files the kernel makes as they are read (/proc, /sys and their kin), where a read may take
 // what it reads away (/proc/kmsg) or wait: by name, or by an open descriptor.
 bool keepsFiles(const char* name, int fd) {
+  // Two that linux/magic.h does not name.
+  constexpr unsigned long kConfigFsMagic = 0x62656570;
+  constexpr unsigned long kFuseControlMagic = 0x65735543;
   struct statfs system {};
   const int asked = name != nullptr ? ::statfs(name, &system) : ::fstatfs(fd, &system);
   if (asked != 0) return false;
@@ -496,8 +500,8 @@ bool keepsFiles(const char* name, int fd) {
     case SMACK_MAGIC:
     case BINFMTFS_MAGIC:
     case NSFS_MAGIC:
-    case 0x62656570:  // configfs
-    case 0x65735543:  // fusectl
+    case kConfigFsMagic:
+    case kFuseControlMagic:
       return false;
     default:
       return true;

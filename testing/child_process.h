@@ -76,7 +76,7 @@ enum class NativeHold {
 // Only POSIX systems have these: elsewhere none is taken.
 class NativeHolder {
  public:
-  NativeHolder(const std::string& name, NativeHold hold);
+  NativeHolder(const std::string& name, NativeHold kind);
   ~NativeHolder();
   NativeHolder(const NativeHolder&) = delete;
   NativeHolder& operator=(const NativeHolder&) = delete;

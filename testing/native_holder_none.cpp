@@ -6,7 +6,7 @@ namespace quern::testing_process {
 
 struct NativeHolder::Holder {};
 
-NativeHolder::NativeHolder(const std::string& /*name*/, NativeHold /*hold*/) {}
+NativeHolder::NativeHolder(const std::string& /*name*/, NativeHold /*kind*/) {}
 NativeHolder::~NativeHolder() = default;
 
 bool NativeHolder::taken() const {
