@@ -354,52 +354,69 @@ TEST(ReportFileStops, ARunStoppedInItsRenameAsideLeavesNothingUnderAPrivateName)
   }
   for (const Window& window : kWindows) {
     for (const int stop : kStops) {
-      SCOPED_TRACE(std::string(window.name) + ", signal " + std::to_string(stop));
-      ScratchDir dir;
-      const fs::path report = dir.path() / "Quernlog.txt";
-      const fs::path held = dir.path() / "held.txt";
-      writeFile(report, "an old report\r\n");
-      writeFile(held, kHeldText);
-      const Holder holder(held, Hold::Flock);
-      ASSERT_TRUE(holder.held());
-      Outcome stopped;
-      std::atomic<pid_t> tracer = 0;
-      std::thread run([&] {
-        stopped = runQuernIn(dir.path(), {.typed = "5\n3\n",
-                                          .wrapper = testing_strace::delaying(window.injection),
-                                          .started = &tracer});
-      });
-      while (tracer == 0)
-        std::this_thread::yield();
-      bool inWindow = testing_strace::delayBegun(tracer);
-      const pid_t traced = testing_strace::tracedBy(tracer);
-      if (inWindow && window.swap) {
-        fs::rename(held, report);
-        // The held file moved aside by the run, which stands in the call again (or still).
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        inWindow = false;
-        while (!inWindow && std::chrono::steady_clock::now() < deadline) {
-          inWindow = !fs::exists(report) && testing_strace::stoppedIn(traced, {SYS_renameat2});
-          if (!inWindow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Where a killed run left a held file aside, the name may be taken before the next run.
+      for (const bool taken : {false, true}) {
+        if (taken && (stop != SIGKILL || !window.swap)) continue;
+        SCOPED_TRACE(std::string(window.name) + ", signal " + std::to_string(stop) +
+                     (taken ? ", the name taken" : ""));
+        ScratchDir dir;
+        const fs::path report = dir.path() / "Quernlog.txt";
+        const fs::path held = dir.path() / "held.txt";
+        writeFile(report, "an old report\r\n");
+        writeFile(held, kHeldText);
+        const Holder holder(held, Hold::Flock);
+        ASSERT_TRUE(holder.held());
+        Outcome stopped;
+        std::atomic<pid_t> tracer = 0;
+        std::thread run([&] {
+          stopped = runQuernIn(dir.path(), {.typed = "5\n3\n",
+                                            .wrapper = testing_strace::delaying(window.injection),
+                                            .started = &tracer});
+        });
+        while (tracer == 0)
+          std::this_thread::yield();
+        bool inWindow = testing_strace::delayBegun(tracer);
+        const pid_t traced = testing_strace::tracedBy(tracer);
+        if (inWindow && window.swap) {
+          fs::rename(held, report);
+          // The held file moved aside by the run, which stands in the call again (or still).
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          inWindow = false;
+          while (!inWindow && std::chrono::steady_clock::now() < deadline) {
+            inWindow = !fs::exists(report) && testing_strace::stoppedIn(traced, {SYS_renameat2});
+            if (!inWindow) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
         }
-      }
-      if (inWindow) kill(traced, stop);
-      run.join();
-      ASSERT_TRUE(inWindow);
-      EXPECT_EQ(stopped.exitStatus, -1) << stopped.output;
-      if (stop != SIGKILL) {
-        EXPECT_EQ(namesAside(dir.path()), std::vector<std::string>{});
-      }
+        if (inWindow) kill(traced, stop);
+        run.join();
+        ASSERT_TRUE(inWindow);
+        EXPECT_EQ(stopped.exitStatus, -1) << stopped.output;
+        if (stop != SIGKILL) {
+          EXPECT_EQ(namesAside(dir.path()), std::vector<std::string>{});
+        }
 
-      const Outcome next = runQuernIn(dir.path(), {.typed = "5\n3\n"});
-      EXPECT_EQ(namesAside(dir.path()), std::vector<std::string>{});
-      if (window.swap) {
-        EXPECT_EQ(next.exitStatus, 4);
-        EXPECT_EQ(next.output, fallback(160) + kEndText);
-        EXPECT_EQ(readFile(report), kHeldText);
-      } else {
-        EXPECT_EQ(next.exitStatus, 0);
-        EXPECT_EQ(readFile(report), referenceRun("5\n3\n").report);
+        if (taken) writeFile(report, "a newer report\r\n");
+        const Outcome next = runQuernIn(dir.path(), {.typed = "5\n3\n"});
+        EXPECT_EQ(namesAside(dir.path()), std::vector<std::string>{});
+        if (taken) {
+          // The held file stays, under a name a person sees; the newer report is replaced.
+          EXPECT_EQ(next.exitStatus, 0);
+          EXPECT_EQ(readFile(report), referenceRun("5\n3\n").report);
+          std::vector<std::string> kept;
+          for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().starts_with("Quernlog.txt.kept-")) {
+              kept.push_back(readFile(entry.path()));
+            }
+          }
+          EXPECT_EQ(kept, std::vector<std::string>{kHeldText});
+        } else if (window.swap) {
+          EXPECT_EQ(next.exitStatus, 4);
+          EXPECT_EQ(next.output, fallback(160) + kEndText);
+          EXPECT_EQ(readFile(report), kHeldText);
+        } else {
+          EXPECT_EQ(next.exitStatus, 0);
+          EXPECT_EQ(readFile(report), referenceRun("5\n3\n").report);
+        }
       }
     }
   }
