@@ -96,7 +96,8 @@ class Os {
   // promises leave open, is told in doc/os-contract.md.
   // - Nothing there: the file is created.
   // - A regular file another program holds (a lock of any kind, a lease, an open without
-  //   sharing): InUse; nothing is deleted or written, and the hold is not broken.
+  //   sharing): InUse; nothing is deleted or written, and the hold is not broken. (Under wine a
+  //   Linux program's locks and leases are not seen, and such a file is replaced.)
   // - A regular file, or a symbolic link: deleted (a link itself, never what it leads to) and
   //   the file created anew.
   // - A regular file that cannot be deleted: opened and kept, to be emptied before its first
@@ -121,7 +122,9 @@ class Os {
   // 3. A hold is never broken: on POSIX systems the locks and leases the system lists are looked
   //    up, by the device number the system lists them by, before anything at the name is opened;
   //    a file another program holds so, or that cannot be told apart from one, is never opened.
-  //    A file is opened for writing only once this run holds it.
+  //    A file is opened for writing only once this run holds it, then with a record lock for
+  //    writing; one this user may only read holds a read lock, which another's read lock meets
+  //    without being refused.
   // 4. When the name leads elsewhere than what was opened, before or after the hold, nothing is
   //    written and what is there now stays: the run starts over, and gives up with Refused after
   //    a few tries; never InUse, since what changed the name may hold nothing.
