@@ -1,6 +1,8 @@
-// Measures the page: its size raw and gzipped, and in headless Chromium and Firefox the time from
-// navigation to the first prompt and of a whole 5-and-3 run through quern.run, beside the native
-// program's time for the same run. Prints figures beside the budget; checks nothing.
+// Measures the page: its size raw and gzipped, each part's share of it (the WebAssembly, the
+// runtime, the page's script, the HTML with the guide, the CSS), and in headless Chromium and
+// Firefox the time from navigation to the first prompt and of a whole 5-and-3 run through
+// quern.run, beside the native program's time for the same run. Prints figures beside the
+// budget; checks nothing.
 //
 //   node measure-page.mjs [build/web/quern.html] [build/release/quern]
 //
@@ -10,7 +12,6 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { gzipSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
 import { BROWSERS } from "./browsers.mjs";
 
@@ -24,7 +25,7 @@ const RUNS = 20;
 // measurement instead of hanging it.
 const WAIT = 20_000;
 const BUDGET =
-  "budget: at most 80 KB gzipped, 256 KB raw, first prompt within 60 ms " +
+  "budget: at most 55 KB gzipped, 180 KB raw, first prompt within 40 ms " +
   "(median of 10 loads in Chromium)";
 
 function median(values) {
@@ -34,6 +35,43 @@ function median(values) {
 }
 
 const kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
+// As `gzip -9` sends it, which squeezes a little more than node's zlib at level 9.
+function gzipped(bytes) {
+  const { stdout, error, status } = spawnSync("gzip", ["-9", "-c"], {
+    input: bytes,
+    maxBuffer: 1 << 24,
+  });
+  if (error || status !== 0) throw error ?? new Error(`gzip ended with ${status}`);
+  return stdout.length;
+}
+
+// The page's parts as it carries them: the elements make-page.mjs fills, found by their ids, and
+// the HTML around them, the guide included.
+function partsOf(html) {
+  const parts = { WebAssembly: "", runtime: "", script: "", HTML: "", CSS: "" };
+  const names = { wasm: "WebAssembly", runtime: "runtime", script: "script" };
+  parts.HTML = html
+    .replace(/(<style>)([\s\S]*?)<\/style>/, (_, tag, text) => {
+      parts.CSS = text;
+      return `${tag}</style>`;
+    })
+    .replace(/(<script[^>]* id="quern-(\w+)">)([\s\S]*?)<\/script>/g, (_, tag, id, text) => {
+      parts[names[id]] = text;
+      return `${tag}</script>`;
+    });
+  return parts;
+}
+
+function printParts(html, whole) {
+  for (const [name, text] of Object.entries(partsOf(html))) {
+    const raw = Buffer.from(text, "utf8");
+    const sent = gzipped(raw);
+    console.log(
+      `  ${name.padEnd(11)} ${String(raw.length).padStart(7)} raw, ` +
+        `${String(sent).padStart(6)} gzipped alone, ${((100 * sent) / whole).toFixed(1)}%`,
+    );
+  }
+}
 
 function within(promise, what) {
   let timer;
@@ -133,10 +171,12 @@ function nativeRuns(program) {
 
 async function main() {
   const page = readFileSync(PAGE);
-  const gzipped = gzipSync(page, { level: 9 }).length;
+  const sent = gzipped(page);
   console.log(`page: ${PAGE}`);
   console.log(`size: ${page.length} bytes (${kb(page.length)}) raw`);
-  console.log(`      ${gzipped} bytes (${kb(gzipped)}) gzipped, level 9`);
+  console.log(`      ${sent} bytes (${kb(sent)}) gzipped (gzip -9)`);
+  console.log("each part, gzipped on its own, as a share of the whole page gzipped:");
+  printParts(page.toString("utf8"), sent);
   console.log(BUDGET);
 
   const url = pathToFileURL(PAGE).href;

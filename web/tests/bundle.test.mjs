@@ -1,0 +1,34 @@
+// The page's script is esbuild's bundle of src/main.js and nothing else: made again here, it is
+// the very script the page carries, and the source map beside the page lists every module of
+// src/ with its text, so a browser's debugger shows the modules as they are.
+//
+//   QUERN_PAGE=build/web/quern.html node --test web/tests/bundle.test.mjs
+import assert from "node:assert/strict";
+import { readFileSync, readdirSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { SCRIPT_MAP, bundleScript } from "../tools/bundle.mjs";
+
+const PAGE = resolve(process.env.QUERN_PAGE);
+const SOURCES = fileURLToPath(new URL("../src/", import.meta.url));
+
+const pageScript = () =>
+  readFileSync(PAGE, "utf8").match(/<script id="quern-script">([\s\S]*?)<\/script>/)[1];
+
+test("the page's script is the bundler's, and names its map", async () => {
+  const { script } = await bundleScript(join(SOURCES, "main.js"), dirname(PAGE));
+  const carried = pageScript();
+  assert.ok(carried === script, "the page's script is not esbuild's bundle of src/main.js");
+  assert.match(carried, new RegExp(`\\n//# sourceMappingURL=${SCRIPT_MAP}\\n$`));
+});
+
+test("the map beside the page lists every module, each with its text", () => {
+  const map = JSON.parse(readFileSync(join(dirname(PAGE), SCRIPT_MAP), "utf8"));
+  const listed = map.sources.map((source) => resolve(dirname(PAGE), source));
+  const modules = readdirSync(SOURCES)
+    .filter((name) => name.endsWith(".js"))
+    .map((name) => join(SOURCES, name));
+  assert.deepEqual([...listed].sort(), modules.sort());
+  listed.forEach((path, i) => assert.equal(map.sourcesContent[i], readFileSync(path, "utf8")));
+});

@@ -1,0 +1,40 @@
+// The page's script as esbuild makes it: src/main.js with every module it imports, minified into
+// one script, and a source map beside the page so that a browser's debugger shows the modules.
+// make-page.mjs puts the script in the page; the tests make it again to see that it is the one
+// there.
+import { build } from "esbuild";
+import { join } from "node:path";
+
+// The map's name, beside the page; the script names it, and a debugger finds it there.
+export const SCRIPT_MAP = "quern-script.js.map";
+
+// What esbuild says of a build it would warn about is a fault of the page's script.
+function refuseWarnings(warnings) {
+  if (warnings.length === 0) return;
+  const said = warnings.map(({ text, location }) =>
+    location ? `${location.file}:${location.line}: ${text}` : text,
+  );
+  throw new Error(`esbuild warns:\n${said.join("\n")}`);
+}
+
+// Returns { script, map } for the page made in the folder pageDir.
+export async function bundleScript(entry, pageDir) {
+  const { outputFiles, warnings } = await build({
+    entryPoints: [entry],
+    bundle: true,
+    minify: true,
+    // One classic script: its modules' names stay in its own scope.
+    format: "iife",
+    // The modules are strict; a classic script is not, unless it says so.
+    banner: { js: '"use strict";' },
+    // The page is UTF-8: its quotes and dashes go as they are, not escaped.
+    charset: "utf8",
+    sourcemap: "linked",
+    outfile: join(pageDir, SCRIPT_MAP.replace(/\.map$/, "")),
+    write: false,
+    logLevel: "silent",
+  });
+  refuseWarnings(warnings);
+  const text = (ending) => outputFiles.find((file) => file.path.endsWith(ending)).text;
+  return { script: text(".js"), map: text(".map") };
+}
