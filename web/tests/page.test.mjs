@@ -483,24 +483,40 @@ describe("axe-core finds nothing", () => {
 });
 
 describe("scripts at any moment", () => {
-  test("quern.run and quern.steps answer at each prompt and at the pause", async () => {
+  test("a person's run waits at each prompt and the pause; scripts' runs never wait", async () => {
     const { page, log } = await openPage(browser.context);
     const answers = async () => {
       const steps = await call(page, "steps", -7, 12);
       const run = await call(page, "run", "7\n7\n", {});
       return [steps.value?.product.result, run.value?.status, run.value?.console];
     };
+    // Whatever its input, a script's run goes from start to end in the task that called it:
+    // each has settled before a timer of no delay fires.
+    const settledAtOnce = () =>
+      page.evaluate(
+        (inputs) => {
+          const settled = inputs.map(() => false);
+          inputs.forEach((input, i) => quern.run(input, {}).then(() => (settled[i] = true)));
+          return new Promise((resolve) => setTimeout(() => resolve(settled), 0));
+        },
+        ["5\n3\n", "5\n", "", "abc\n", "2147483648\n"],
+      );
     const expected = [word("TFTFTFF", "T"), 0, example("cancel", "console")];
-    await waitForScreen(page, PROMPT1);
-    const atFirst = await answers();
+    // At each wait the person's run has given way: its screen ends there while scripts run.
+    const atWait = async (ending) => {
+      await waitForScreen(page, ending);
+      const got = [await answers(), await settledAtOnce()];
+      assert.ok((await screen(page)).endsWith(ending), `the run went on past ${ending}`);
+      return got;
+    };
+    const atFirst = await atWait(PROMPT1);
     await type(page, "5\n");
-    await waitForScreen(page, PROMPT2);
-    const atSecond = await answers();
+    const atSecond = await atWait(PROMPT2);
     await type(page, "3\n");
-    await waitForScreen(page, END_TEXT);
-    const atPause = await answers();
+    const atPause = await atWait(END_TEXT);
+    assert.match(await state(page), /^The run is over: press Enter/);
     for (const [where, got] of Object.entries({ atFirst, atSecond, atPause })) {
-      assert.deepEqual(got, expected, where);
+      assert.deepEqual(got, [expected, [true, true, true, true, true]], where);
     }
     await type(page, "\n");
     await waitForEnd(page);
