@@ -1,6 +1,7 @@
 // The page's script is esbuild's bundle of src/main.js and nothing else: made again here, it is
 // the very script the page carries, and the source map beside the page lists every module of
-// src/ with its text, so a browser's debugger shows the modules as they are.
+// src/ with its text, so a browser's debugger shows the modules as they are. The runtime the page
+// carries is emscripten's, beside the page, as esbuild minifies it.
 //
 //   QUERN_PAGE=build/web/quern.html node --test web/tests/bundle.test.mjs
 import assert from "node:assert/strict";
@@ -8,19 +9,18 @@ import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { SCRIPT_MAP, bundleScript } from "../tools/bundle.mjs";
+import { SCRIPT_MAP, bundleScript, minifyRuntime } from "../tools/bundle.mjs";
 
 const PAGE = resolve(process.env.QUERN_PAGE);
 const SOURCES = fileURLToPath(new URL("../src/", import.meta.url));
 
-const pageScript = () =>
-  readFileSync(PAGE, "utf8").match(/<script id="quern-script">([\s\S]*?)<\/script>/)[1];
+const carried = (id) =>
+  readFileSync(PAGE, "utf8").match(new RegExp(`<script id="${id}">([\\s\\S]*?)</script>`))[1];
 
 test("the page's script is the bundler's, and names its map", async () => {
   const { script } = await bundleScript(join(SOURCES, "main.js"), dirname(PAGE));
-  const carried = pageScript();
-  assert.ok(carried === script, "the page's script is not esbuild's bundle of src/main.js");
-  assert.match(carried, new RegExp(`\\n//# sourceMappingURL=${SCRIPT_MAP}\\n$`));
+  assert.ok(carried("quern-script") === script, "the script is not esbuild's bundle of main.js");
+  assert.match(carried("quern-script"), new RegExp(`\\n//# sourceMappingURL=${SCRIPT_MAP}\\n$`));
 });
 
 test("the map beside the page lists every module, each with its text", () => {
@@ -31,4 +31,9 @@ test("the map beside the page lists every module, each with its text", () => {
     .map((name) => join(SOURCES, name));
   assert.deepEqual([...listed].sort(), modules.sort());
   listed.forEach((path, i) => assert.equal(map.sourcesContent[i], readFileSync(path, "utf8")));
+});
+
+test("the page's runtime is emscripten's, minified", async () => {
+  const runtime = await minifyRuntime(readFileSync(join(dirname(PAGE), "quern.js"), "utf8"));
+  assert.ok(carried("quern-runtime") === runtime, "the runtime is not esbuild's minification");
 });

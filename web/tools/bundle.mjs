@@ -1,8 +1,8 @@
-// The page's script as esbuild makes it: src/main.js with every module it imports, minified into
-// one script, and a source map beside the page so that a browser's debugger shows the modules.
-// make-page.mjs puts the script in the page; the tests make it again to see that it is the one
-// there.
-import { build } from "esbuild";
+// The page's scripts as esbuild makes them: its own, src/main.js with every module it imports,
+// minified into one script, with a source map beside the page so that a browser's debugger shows
+// the modules; and emscripten's runtime, minified. make-page.mjs puts both in the page; the tests
+// make them again to see that they are the ones there.
+import { build, transform } from "esbuild";
 import { join } from "node:path";
 
 // The map's name, beside the page; the script names it, and a debugger finds it there.
@@ -37,4 +37,12 @@ export async function bundleScript(entry, pageDir) {
   refuseWarnings(warnings);
   const text = (ending) => outputFiles.find((file) => file.path.endsWith(ending)).text;
   return { script: text(".js"), map: text(".map") };
+}
+
+// emscripten's runtime, minified by esbuild: its names within functions shortened, its
+// statements compacted. Its top-level names are the page's globals (Module, FS, ...), and stay.
+export async function minifyRuntime(text) {
+  const { code, warnings } = await transform(text, { minify: true, charset: "utf8" });
+  refuseWarnings(warnings);
+  return code;
 }

@@ -1,6 +1,6 @@
 // Makes quern.html, the page in one file: the template with the styles, the guide, the page's
 // script (esbuild's bundle of src/main.js and its imports, tools/bundle.mjs), emscripten's
-// runtime and the program's WebAssembly inline, and a policy that allows exactly those scripts
+// runtime (minified by esbuild) and the program's WebAssembly inline, and a policy that allows exactly those scripts
 // and styles by their SHA-256 hashes. The script's source map is written beside the page, and is
 // not part of it.
 //
@@ -12,7 +12,7 @@ import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { deflateRawSync } from "node:zlib";
-import { SCRIPT_MAP, bundleScript } from "./bundle.mjs";
+import { SCRIPT_MAP, bundleScript, minifyRuntime } from "./bundle.mjs";
 
 const [out, template, style, guide, runtime, wasm, entry] = process.argv.slice(2);
 const read = (path) => readFileSync(path, "utf8");
@@ -34,7 +34,7 @@ const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").dige
 
 const css = read(style);
 const { script, map } = await bundleScript(entry, dirname(out));
-const program = read(runtime);
+const program = await minifyRuntime(read(runtime));
 for (const [name, text] of [
   ["the styles", css],
   ["the script", script],
