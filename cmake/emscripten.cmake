@@ -14,7 +14,8 @@ foreach(quern_modules /usr/share/nodejs /usr/lib/nodejs)
   endif()
 endforeach()
 
-# The page is sent over networks: built for size, the most there is. (As cache entries, since
-# CMake would add its own -Os after an _INIT value.)
-set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "Flags for a build for size")
-set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Oz" CACHE STRING "Link flags for a build for size")
+# The page is sent over networks: built for size, the most there is, optimised across the
+# program's files at its link. (As cache entries, since CMake would add its own -Os after an
+# _INIT value.)
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -flto -DNDEBUG" CACHE STRING "Flags for a build for size")
+set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Oz -flto" CACHE STRING "Link flags for a build for size")
