@@ -629,9 +629,9 @@ describe("the page's surroundings", () => {
     await page.close();
   });
 
-  test("it stays within its budget: 256 KB, and 80 KB as a server sends it", () => {
+  test("it stays within its budget: 180 KB, and 80 KB as a server sends it", () => {
     const page = readFileSync(PAGE);
-    assert.ok(page.length <= 256_000, `${page.length} bytes`);
+    assert.ok(page.length <= 180_000, `${page.length} bytes`);
     const sent = gzipSync(page, { level: 9 }).length;
     assert.ok(sent <= 80_000, `${sent} bytes gzipped`);
   });

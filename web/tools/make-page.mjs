@@ -1,8 +1,8 @@
 // Makes quern.html, the page in one file: the template with the styles, the guide, the page's
 // script (esbuild's bundle of src/main.js and its imports, tools/bundle.mjs), emscripten's
-// runtime (minified by esbuild) and the program's WebAssembly inline, and a policy that allows exactly those scripts
-// and styles by their SHA-256 hashes. The script's source map is written beside the page, and is
-// not part of it.
+// runtime (minified by esbuild) and the program's WebAssembly inline, and a policy that allows
+// exactly those scripts and styles by their SHA-256 hashes. The script's source map is written
+// beside the page, and is not part of it.
 //
 //   node make-page.mjs OUT TEMPLATE STYLE GUIDE RUNTIME WASM ENTRY
 //
