@@ -4,8 +4,8 @@
 # A missing emscripten is said here, plainly, rather than deep in the page's own build.
 find_program(QUERN_EMXX_FOR_PAGE em++ DOC "emscripten's C++ compiler, which builds the page")
 if(NOT QUERN_EMXX_FOR_PAGE)
-  message(FATAL_ERROR "The page that the packages carry needs emscripten's em++ (and cmark and "
-                      "node): sudo apt-get install emscripten cmark nodejs. Or configure with "
+  message(FATAL_ERROR "The page that the packages carry needs emscripten's em++ (and cmark-gfm "
+                      "and node): sudo apt-get install emscripten cmark-gfm nodejs. Or configure with "
                       "-DQUERN_WEB_PAGE=OFF for packages without the page.")
 endif()
 include(ExternalProject)

@@ -19,11 +19,12 @@ if(WIN32)
                  NEWLINE_STYLE CRLF)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY
                  NEWLINE_STYLE CRLF)
-  find_program(QUERN_CMARK cmark REQUIRED DOC "cmark, which makes the guide a web page")
+  find_program(QUERN_CMARK_GFM cmark-gfm REQUIRED
+               DOC "cmark-gfm, which makes the guide, tables and all, a web page")
   set(quern_guide_page ${PROJECT_BINARY_DIR}/reading-the-output.html)
   add_custom_command(
     OUTPUT ${quern_guide_page}
-    COMMAND ${CMAKE_COMMAND} -DCMARK=${QUERN_CMARK}
+    COMMAND ${CMAKE_COMMAND} -DCMARK=${QUERN_CMARK_GFM}
             -DGUIDE=${PROJECT_SOURCE_DIR}/doc/reading-the-output.md -DPAGE=${quern_guide_page}
             -P ${quern_windows}/guide-html.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/doc/reading-the-output.md ${quern_windows}/guide-html.cmake

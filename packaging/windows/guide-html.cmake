@@ -1,10 +1,11 @@
 # Makes the guide to reading the output a page of its own for Windows users, who have no viewer
-# for Markdown: cmark turns the guide into HTML, and this wraps it in a whole page.
+# for Markdown: cmark-gfm turns the guide, with its tables, into HTML, and this wraps it in a whole
+# page.
 #   cmake -DCMARK=... -DGUIDE=reading-the-output.md -DPAGE=reading-the-output.html -P guide-html.cmake
-execute_process(COMMAND "${CMARK}" --to html "${GUIDE}" OUTPUT_VARIABLE body
+execute_process(COMMAND "${CMARK}" --extension table --to html "${GUIDE}" OUTPUT_VARIABLE body
                 RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "cmark could not read ${GUIDE}")
+  message(FATAL_ERROR "cmark-gfm could not read ${GUIDE}")
 endif()
 file(WRITE "${PAGE}" "<!DOCTYPE html>
 <html lang=\"en\">

@@ -28,6 +28,7 @@ let typed = ""; // typed bytes the program has not read yet
 let waiting = null; // the program's read, while it waits for a line
 let waitingFor = null; // the prompt the person answers
 let entries = []; // the lines typed, each with the prompt it answers
+let skipped = null; // the prompt an empty line was typed at, which the program skips
 // The report of the person's last run, taken at each of its reads. A script's run in the page's
 // folder comes only while this run waits to read, and by its last read, the pause, it has closed
 // the report: what is taken then is the report as this run left it, whatever scripts do later.
@@ -41,10 +42,23 @@ export const report = () => textOf(lastReport);
 // A terminal's line break is CR LF; the page shows each as one line end.
 const shown = (text) => text.replace(/\r\n/g, "\n").replace(/\r/g, "");
 
+const whole = (text) => element("span", { class: "whole" }, text);
+
+// A line as wrapping may break it: a record of flags only after its label and between bytes of
+// flags, each flag kept with its blank; its text stays the program's.
+function wrappable(line) {
+  const record = /^(.*?)((?: [TF]){32})$/.exec(line);
+  if (!record) return [line];
+  const groups = record[2].match(/(?: [TF]){8}/g);
+  return [whole(record[1]), ...groups.flatMap((group) => [element("wbr", {}), whole(group)])];
+}
+
 // A turn of the program's output: a new block of its own, so that a screen reader hears only
 // what is new.
 function appendTurn(text) {
-  page.screen.append(element("div", { class: "turn" }, shown(text)));
+  const lines = shown(text).split("\n");
+  const parts = lines.flatMap((line, i) => [...(i ? ["\n"] : []), ...wrappable(line)]);
+  page.screen.append(element("div", { class: "turn" }, ...parts));
   page.console.scrollTop = page.console.scrollHeight;
 }
 
@@ -70,7 +84,8 @@ function endTurn() {
   const wait = WAITS.find(([text]) => turn.endsWith(text));
   turn = "";
   waitingFor = wait ? wait[1] : waitingFor;
-  if (waitingFor) page.state.textContent = STATES[waitingFor];
+  const note = skipped === waitingFor ? "An empty line is skipped, as at a terminal. " : "";
+  if (waitingFor) page.state.textContent = note + STATES[waitingFor];
 }
 
 function takeTyped(most) {
@@ -82,6 +97,7 @@ function takeTyped(most) {
 function typeLine(line) {
   const bytes = typedBytes(line);
   const entry = { text: line, bytes, prompt: waitingFor };
+  skipped = line.trim() === "" && waitingFor !== "end" ? waitingFor : null;
   entries.push(entry);
   screenBytes += bytes + "\n";
   echo(line);
@@ -116,6 +132,7 @@ async function consoleRun() {
   typed = "";
   waitingFor = null;
   entries = [];
+  skipped = null;
   page.state.textContent = "Starting Quern.";
   page.entry.disabled = false;
   page.entry.value = "";
@@ -179,9 +196,12 @@ export function startConsole() {
   page.console.addEventListener("click", () => {
     if (!page.entry.disabled) page.entry.focus();
   });
-  document.getElementById("wrap").addEventListener("change", (event) => {
-    page.console.classList.toggle("wrapped", event.target.checked);
-  });
+  // A phone shows the console's lines wrapped, rather than a third of each.
+  const wrap = document.getElementById("wrap");
+  const wrapped = () => page.console.classList.toggle("wrapped", wrap.checked);
+  wrap.checked = window.matchMedia("(max-width: 48rem)").matches;
+  wrapped();
+  wrap.addEventListener("change", wrapped);
   document.getElementById("download").addEventListener("click", downloadReport);
   document.getElementById("again").addEventListener("click", startRun);
   startRun();

@@ -74,7 +74,9 @@ function explainTraps(steps, entries) {
       break;
     }
   });
-  if (said.length > 0) said.push("The guide lists these traps.");
+  if (said.length > 0) {
+    said.push(guideLink("typing-entries-and-the-traps", "The guide lists these traps."));
+  }
   return said;
 }
 

@@ -24,10 +24,13 @@ function guideSections(html) {
       .toLowerCase()
       .replace(/[^a-z0-9]+/g, "-")
       .replace(/^-|-$/g, "");
-  return html.replace(/<h([1-5])>(.*?)<\/h\1>/g, (_, level, text) => {
-    const lower = Number(level) + 1;
-    return `<h${lower} id="guide-${slug(text)}">${text}</h${lower}>`;
-  });
+  // The guide's comments, which name the examples its sessions quote, are no reader's.
+  return html
+    .replace(/<!-- raw HTML omitted -->\n?/g, "")
+    .replace(/<h([1-5])>(.*?)<\/h\1>/g, (_, level, text) => {
+      const lower = Number(level) + 1;
+      return `<h${lower} id="guide-${slug(text)}">${text}</h${lower}>`;
+    });
 }
 
 const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
