@@ -198,9 +198,14 @@ export function startConsole() {
   });
   // A phone shows the console's lines wrapped, rather than a third of each.
   const wrap = document.getElementById("wrap");
+  const narrow = window.matchMedia("(max-width: 48rem)");
   const wrapped = () => page.console.classList.toggle("wrapped", wrap.checked);
-  wrap.checked = window.matchMedia("(max-width: 48rem)").matches;
-  wrapped();
+  const byWidth = () => {
+    wrap.checked = narrow.matches;
+    wrapped();
+  };
+  byWidth();
+  narrow.addEventListener("change", byWidth);
   wrap.addEventListener("change", wrapped);
   document.getElementById("download").addEventListener("click", downloadReport);
   document.getElementById("again").addEventListener("click", startRun);

@@ -302,19 +302,43 @@ describe("a person's console", () => {
     await page.close();
   });
 
-  test("on a phone the lines stay whole and scroll sideways", async () => {
+  test("on a phone the lines wrap between groups of flags, never inside one", async () => {
     const { page } = await openPage(browser.context);
-    await page.setViewport({ width: 320, height: 700 });
     await waitForScreen(page, PROMPT1);
     await type(page, "5\n3\n");
     await waitForScreen(page, END_TEXT);
-    const wide = await page.evaluate(() => {
-      const console = document.getElementById("console");
-      const turn = document.querySelector("#screen .turn");
-      return [console.scrollWidth > console.clientWidth, getComputedStyle(turn).whiteSpace];
-    });
-    assert.deepEqual(wide, [true, "pre"]);
-    await page.screenshot({ path: besidePage(`quern-phone-${browserName}.png`) });
+    const layout = () =>
+      page.evaluate(() => {
+        const console = document.getElementById("console");
+        // A flag is broken where a piece that keeps flags whole takes two lines.
+        const broken = [...console.querySelectorAll(".whole")].filter(
+          (piece) => piece.getClientRects().length > 1 || piece.offsetWidth > console.clientWidth,
+        );
+        return {
+          sideways: console.scrollWidth > console.clientWidth + 1,
+          broken: broken.length,
+          lines: Math.round(console.querySelector(".turn:nth-child(3)").offsetHeight),
+          text: document.getElementById("screen").textContent,
+        };
+      });
+    const wide = await layout();
+    for (const width of [360, 320]) {
+      await page.setViewport({ width, height: 700 });
+      const narrow = await layout();
+      assert.equal(await page.$eval("#wrap", (box) => box.checked), true);
+      assert.deepEqual(
+        [narrow.sideways, narrow.broken, narrow.text],
+        [false, 0, wide.text],
+        `${width}`,
+      );
+      assert.ok(narrow.lines > wide.lines, "the records wrap");
+      if (width === 360) {
+        await page.screenshot({ path: besidePage(`quern-phone-${browserName}.png`) });
+      }
+    }
+    // Unwrapped, the console keeps a terminal's lines and scrolls sideways.
+    await page.click("#wrap");
+    assert.equal((await layout()).sideways, true);
     await page.close();
   });
 });
@@ -336,6 +360,8 @@ describe("a page every learner can use", () => {
   test("the state line tells what the run waits for", async () => {
     const { page } = await openPage(browser.context);
     await waitForState(page, "Waiting for the first number");
+    await type(page, "\n");
+    await waitForState(page, "An empty line is skipped, as at a terminal. Waiting for the first");
     await type(page, "5\n");
     await waitForState(page, "Waiting for the second number");
     await type(page, "3\n");
@@ -427,7 +453,8 @@ describe("a page every learner can use", () => {
           ],
         };
       });
-      const scroll = width < 800 ? ["console", "grid-box"] : [];
+      // Below 48rem the console's lines wrap; a walk's sheet scrolls in its box.
+      const scroll = width < 800 ? ["grid-box"] : [];
       assert.deepEqual(wide, { page: false, others: scroll }, `${width}`);
       if (width === 360) {
         await page.screenshot({
