@@ -7,6 +7,8 @@ execute_process(COMMAND "${CMARK}" --extension table --to html "${GUIDE}" OUTPUT
 if(failed)
   message(FATAL_ERROR "cmark-gfm could not read ${GUIDE}")
 endif()
+# The comments that name the examples the guide's sessions quote are no reader's.
+string(REPLACE "<!-- raw HTML omitted -->\n" "" body "${body}")
 file(WRITE "${PAGE}" "<!DOCTYPE html>
 <html lang=\"en\">
 <head>

@@ -92,7 +92,7 @@ export function exerciseOf(fragment) {
     }
   }
   if (unknown.length) said.push(`${named(unknown)}, not a result this page knows`);
-  return { pairs, said, ask: ask.length > 0 ? [...new Set(ask)] : Object.keys(KINDS) };
+  return { pairs, said, ask: [...new Set(ask)] };
 }
 
 // A pair a learner can work by hand: small numbers, either sign.
@@ -340,7 +340,16 @@ function usePairs(pairs) {
 // Shows the practice the fragment asks for.
 export function showPractice(fragment) {
   const exercise = exerciseOf(fragment);
-  view.ask = exercise.ask;
+  view.ask = exercise.ask.length > 0 ? exercise.ask : Object.keys(KINDS);
+  // The builder starts with what the link holds: that is what prints until the teacher types.
+  if (exercise.pairs.length > 0) {
+    view.linkPairs.value = exercise.pairs.map((pair) => pair.join(",")).join("; ");
+  }
+  if (exercise.ask.length > 0) {
+    for (const box of view.builder.querySelectorAll(".asked input")) {
+      box.checked = exercise.ask.includes(box.value);
+    }
+  }
   view.kinds.replaceChildren(
     element("legend", {}, "What will you predict?"),
     ...view.ask.map((kind, i) => {

@@ -386,8 +386,13 @@ async function printed(page, pairs, kinds, { key = false, name = null } = {}) {
 
 describe("the worksheet and the answer key", () => {
   test("print the builder's pairs and results, numbered, with every row", async () => {
-    const { page } = await practise(browser.context, "#practice=5,3;-7,12");
+    const { page } = await practise(browser.context, "#practice=5,3;-7,12&ask=sum");
     await page.evaluate(() => (window.print = () => {}));
+    // With nothing typed, the link's pairs and results.
+    await page.click("#practice-builder summary");
+    await page.click("#print-sheet-button");
+    const linked = await page.$$eval("#print-sheet h3", (all) => all.map((h) => h.textContent));
+    assert.deepEqual(linked, ["1. The sum of 5 and 3", "2. The sum of -7 and 12"]);
     await printed(page, "9,4; 100,-3", ["difference", "product"], { name: "worksheet" });
     const sheet = await page.$eval("#print-sheet", (sheet) => ({
       titles: [...sheet.querySelectorAll("h3")].map((h) => h.textContent),
