@@ -1,8 +1,8 @@
 // Practice: a pair is given (by a teacher's link, at random, or typed), the learner predicts a
 // result flag by flag, and the program's own result checks it: first how many flags are wrong
 // and where, then, if asked, which, each with the step of the walk that decides it. A teacher
-// makes the link here, and prints pairs as a worksheet or an answer key. Only the page's address fragment carries an exercise: nothing
-// is sent or kept anywhere.
+// makes the link here, and prints pairs as a worksheet or an answer key. Only the page's address
+// fragment carries an exercise: nothing is sent or kept anywhere.
 import { stepsOf } from "./bridge.js";
 import { INT_MAX, INT_MIN, element, flagList, inRange, weightOf } from "./flags.js";
 import { fillSheet } from "./sheet.js";

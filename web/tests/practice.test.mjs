@@ -188,7 +188,7 @@ describe("practice", () => {
     await page.close();
   });
 
-  test("the first Hint shows the step deciding the first wrong flag, then the one before", async () => {
+  test("the first Hint: the step deciding the first wrong flag; then the one before", async () => {
     // A pair, what is predicted, the prediction, and the first two hints' steps.
     const cases = [
       [[5, 3], "sum", () => "F".repeat(32), [/: Position 29$/, /: Position 30$/]],
@@ -239,7 +239,7 @@ describe("practice", () => {
     await page.close();
   });
 
-  test("a learner's own pair, and a refused one; no field asks for a keypad without a minus", async () => {
+  test("a learner's own pair, a refused one, and a keypad with a minus", async () => {
     const { page } = await practise(browser.context, "#practice");
     await page.type("#own-first", "12");
     await page.type("#own-second", "abc");
@@ -451,7 +451,7 @@ describe("the worksheet and the answer key", () => {
     await page.close();
   });
 
-  test("one or two exercises a page on A4 and Letter, black on white from a dark screen", async () => {
+  test("one or two exercises a page, A4 and Letter, black on white from a dark screen", async () => {
     const dark = await startBrowser({ dark: true });
     try {
       const { page } = await practise(dark.context, "#practice=5,3");
