@@ -451,7 +451,7 @@ describe("the worksheet and the answer key", () => {
     await page.close();
   });
 
-  test("one or two exercises a page, A4 and Letter, black on white from a dark screen", async () => {
+  test("one or two exercises a page, A4 and Letter, black on white when dark", async () => {
     const dark = await startBrowser({ dark: true });
     try {
       const { page } = await practise(dark.context, "#practice=5,3");
