@@ -2,6 +2,7 @@
 // columns as arithmetic is written on paper, a row of 32 cells each, position 1 on the left.
 // The worksheet leaves the cells to fill in; the key fills them, with the carries and, for a
 // product, the partial products, all the program's own.
+import { columnGrid } from "./columns.js";
 import { element, patternField } from "./flags.js";
 
 const BLANK = " ".repeat(32);
@@ -54,37 +55,24 @@ function sheetRows(kind, all, key, given) {
   const overflowed = add
     ? add.path === "equal" && add.carries[0] === "T"
     : all.product.steps.some((step) => step.overflowed);
-  return { rows, value, overflowed };
+  return { rows, value, overflowed, result: name };
 }
 
-// A grid: the positions over the columns, then each row with its label; a float's pattern
-// has its fields' letters over the columns too.
-function sheetGrid(rows, float) {
-  const positions = Array.from({ length: 32 }, (_, i) => i + 1);
-  const head = [
-    element("tr", {}, element("th", {}, "Position"), ...positions.map((p) => headCell(p))),
-  ];
-  if (float) head.push(element("tr", {}, headCell("Field"), ...positions.map(fieldOf)));
-  return element(
-    "table",
-    { class: "grid" },
-    element("thead", {}, ...head),
-    element(
-      "tbody",
-      {},
-      ...rows.map(([label, word]) =>
-        element(
-          "tr",
-          {},
-          element("th", { scope: "row" }, label),
-          ...[...word].map((letter) => element("td", {}, letter.trim())),
-        ),
-      ),
-    ),
+// A grid in the walks' columns, a cell empty where its row has a blank, a rule above the result;
+// over a float's pattern, its fields' letters.
+function sheetGrid(title, rows, result, float) {
+  const fields = [...Array(32).keys()].map((i) => patternField(i + 1).letter).join("");
+  const all = float ? [["Field", fields], ...rows] : rows;
+  return columnGrid(
+    title,
+    all.map(([label, word]) => ({
+      label,
+      word,
+      rule: label === result,
+      shown: (p) => p > 0 && word[p - 1] !== " ",
+    })),
   );
 }
-const headCell = (text) => element("th", { scope: "col" }, String(text));
-const fieldOf = (p) => headCell(patternField(p).letter);
 
 const INSTRUCTIONS = [
   "T is 1 and F is 0: write one letter in each cell.",
@@ -118,7 +106,8 @@ export function fillSheet(sheet, pairs, kinds, { key = false, given = false, ste
     const all = steps(pair);
     kinds.forEach((kind, k) => {
       const number = `${i + 1}${kinds.length > 1 ? "abcdef"[k] : ""}`;
-      const { rows, value, overflowed } = sheetRows(kind, all, key, given);
+      const { rows, value, overflowed, result } = sheetRows(kind, all, key, given);
+      const title = `${number}. ${capitalized(names[kind])} of ${pair[0]} and ${pair[1]}`;
       const answer = (text) => (key ? element("strong", {}, text) : blankLine());
       const height = heightOf(rows.length, FLOAT(kind));
       if (onPage === 2 || (onPage > 0 && height > room)) {
@@ -131,8 +120,8 @@ export function fillSheet(sheet, pairs, kinds, { key = false, given = false, ste
         element(
           "section",
           { class: "exercise" },
-          element("h3", {}, `${number}. ${capitalized(names[kind])} of ${pair[0]} and ${pair[1]}`),
-          sheetGrid(rows, FLOAT(kind)),
+          element("h3", {}, title),
+          sheetGrid(title, rows, result, FLOAT(kind)),
           element(
             "p",
             { class: "blanks" },

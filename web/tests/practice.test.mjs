@@ -191,8 +191,13 @@ describe("practice", () => {
   test("the first Hint: the step deciding the first wrong flag; then the one before", async () => {
     // A pair, what is predicted, the prediction, and the first two hints' steps.
     const cases = [
-      [[5, 3], "sum", () => "F".repeat(32), [/: Position 29$/, /: Position 30$/]],
-      [[6, 7], "product", () => "F".repeat(32), [/: Position 30: T$/, /: Position 31: T$/]],
+      [
+        [5, 3],
+        "sum",
+        () => "F".repeat(32),
+        [/: Position 29$/, /: Positions 31 to 30: a carry comes in/],
+      ],
+      [[6, 7], "product", () => "F".repeat(32), [/: Positions 32 to 30: T$/, /: The sign$/]],
       [[5, 3], "sum-float", () => "F".repeat(32), [/: The exponent$/, /: The first T$/]],
       [[5, 3], "difference", (right) => "T" + right.slice(1), [/: The result$/, /: The extra 1$/]],
       [[-7, 12], "product", (right) => right, [/^$/, /^$/]],
