@@ -35,7 +35,13 @@ function guideSections(html) {
 
 const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
 
-const css = read(style);
+// The styles without comments, and without the blanks that no browser needs (the styles quote
+// no text where they matter).
+const css = read(style)
+  .replace(/\/\*[\s\S]*?\*\//g, "")
+  .replace(/\s*([{};,>])\s*/g, "$1")
+  .replace(/:\s+/g, ":")
+  .trim();
 const { script, map } = await bundleScript(entry, dirname(out));
 const program = await minifyRuntime(read(runtime));
 for (const [name, text] of [
