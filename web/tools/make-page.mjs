@@ -6,8 +6,8 @@
 //
 //   node make-page.mjs OUT TEMPLATE STYLE GUIDE RUNTIME WASM ENTRY
 //
-// GUIDE is the guide as HTML (cmark's): its headings go one level down, under the page's own,
-// and each gets an id, guide-SLUG, for the page's links.
+// GUIDE is the guide as HTML (cmark-gfm's): its headings go one level down, under the page's
+// own, and each gets an id, guide-SLUG, for the page's links.
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
