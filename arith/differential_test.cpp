@@ -12,6 +12,8 @@
 #include "arith/conversion.h"
 #include "arith/multiply.h"
 #include "arith/rn_conversion.h"
+#include "arith/rounded_pattern.h"
+#include "arith/twos_complement.h"
 #include "testing/reference.h"
 #include "testing/word_text.h"
 
@@ -97,6 +99,30 @@ TEST(Differential, RnConversion) {
       const BitWord pattern = RNCONVERSION(CONVERTTO32INTBITWORD(v));
       ASSERT_EQ(ref::bitsOf(pattern), ref::floatBits(ref::ofInput(v))) << wordText(pattern);
     }
+  }
+}
+
+// Today's processors: two's complement words that wrap, and patterns rounded to the nearest.
+TEST(Differential, TwosComplementAndRounding) {
+  for (const auto& [a, b] : pairsToTry()) {
+    SCOPED_TRACE(testing::Message() << a << " and " << b);
+    const BitWord x = toTwosComplement(CONVERTTO32INTBITWORD(a));
+    const BitWord y = toTwosComplement(CONVERTTO32INTBITWORD(b));
+    ASSERT_EQ(ref::bitsOf(x), ref::twosBits(a));
+    const std::int64_t sum = std::int64_t{a} + b;
+    const std::int64_t difference = std::int64_t{a} - b;
+    const std::int64_t product = std::int64_t{a} * b;
+    const TwosSum added = addTwos(x, y);
+    ASSERT_EQ(ref::bitsOf(added.word), ref::twosBits(sum));
+    ASSERT_EQ(added.overflowed(), !ref::fitsWord(sum));
+    const TwosSum subtracted = subtractTwos(x, y);
+    ASSERT_EQ(ref::bitsOf(subtracted.word), ref::twosBits(difference));
+    ASSERT_EQ(subtracted.overflowed(), !ref::fitsWord(difference));
+    const TwosProduct multiplied = multiplyTwos(x, y);
+    ASSERT_EQ(ref::bitsOf(multiplied.word), ref::twosBits(product));
+    ASSERT_EQ(multiplied.overflowed, !ref::fitsWord(product));
+    ASSERT_EQ(ref::bitsOf(roundToNearest(CONVERTTO32INTBITWORD(a)).pattern),
+              ref::roundedFloatBits(ref::ofInput(a)));
   }
 }
 

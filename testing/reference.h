@@ -80,6 +80,23 @@ inline std::uint32_t floatBits(SignMagnitude x) {
   return sign | (static_cast<std::uint32_t>(127 + e) << 23) | fraction;
 }
 
+// The pattern the processor's own conversion gives the magnitude, which rounds to the nearest,
+// ties to even, with the word's sign.
+inline std::uint32_t roundedFloatBits(SignMagnitude x) {
+  const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(x.magnitude));
+  return (x.negative ? 0x80000000u : 0u) | bits;
+}
+
+// A value as today's processors keep it: its low 32 bits, two's complement.
+inline std::uint32_t twosBits(std::int64_t value) {
+  return static_cast<std::uint32_t>(value);
+}
+
+inline bool fitsWord(std::int64_t value) {
+  return value >= std::numeric_limits<std::int32_t>::min() &&
+         value <= std::numeric_limits<std::int32_t>::max();
+}
+
 inline std::uint32_t bitsOf(const BitWord& word) {
   std::uint32_t bits = 0;
   for (int position = 1; position <= kWordFlags; ++position) {
