@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "arith/rounded_pattern.h"
+#include "arith/twos_complement.h"
 #include "run/json_writer.h"
 #include "run/result_texts.h"
 
@@ -180,6 +182,65 @@ void putReal(JsonWriter& json, const ResultBlock& block, const RealWatcher& watc
   json.endObject();
 }
 
+// Today's processors beside Quern: two's complement results, which wrap, with the carries of a
+// sum or a difference (position K holds the carry into position K, position 32 the carry in).
+void putTwos(JsonWriter& json, const BitWord& word, bool overflowed, const TwosSum* sum) {
+  json.beginObject();
+  putWord(json, "word", word);
+  putNumber(json, "value", twosValue(word));
+  json.key("overflowed");
+  json.boolean(overflowed);
+  if (sum != nullptr) {
+    putWord(json, "carries", sum->carries);
+    json.key("carryOut");
+    json.boolean(sum->carryOut);
+  }
+  json.endObject();
+}
+
+std::string_view roundingName(const RoundedPattern& rounded) {
+  if (rounded.half && !rounded.beyond) return rounded.roundedUp ? "tie-up" : "tie-down";
+  if (rounded.half) return "up";
+  return rounded.beyond ? "down" : "exact";
+}
+
+// A result rounded to the nearest, beside the truncated pattern Quern makes of it.
+void putRounded(JsonWriter& json, const ResultBlock& block) {
+  const RoundedPattern rounded = roundToNearest(block.word);
+  const std::int64_t magnitude = patternMagnitude(rounded.pattern);
+  json.beginObject();
+  putWord(json, "pattern", rounded.pattern);
+  putNumber(json, "value", rounded.pattern(1) ? -magnitude : magnitude);
+  putNumber(json, "error", magnitude - patternMagnitude(block.pattern));
+  json.key("rounding");
+  json.string(roundingName(rounded));
+  json.endObject();
+}
+
+void putToday(JsonWriter& json, const RunSteps& steps) {
+  const BitWord first = toTwosComplement(steps.BN1);
+  const BitWord second = toTwosComplement(steps.BN2);
+  const TwosSum sum = addTwos(first, second);
+  const TwosSum difference = subtractTwos(first, second);
+  const TwosProduct product = multiplyTwos(first, second);
+  json.beginObject();
+  putWords(json, "words", first, second);
+  putNumbers(json, "values", twosValue(first), twosValue(second));
+  json.key("sum");
+  putTwos(json, sum.word, sum.overflowed(), &sum);
+  json.key("difference");
+  putTwos(json, difference.word, difference.overflowed(), &difference);
+  json.key("product");
+  putTwos(json, product.word, product.overflowed, nullptr);
+  json.key("sumReal");
+  putRounded(json, steps.results.sum);
+  json.key("differenceReal");
+  putRounded(json, steps.results.difference);
+  json.key("productReal");
+  putRounded(json, steps.results.product);
+  json.endObject();
+}
+
 void putSteps(JsonWriter& json, const RunSteps& steps) {
   const Results& results = steps.results;
   json.beginObject();
@@ -198,6 +259,8 @@ void putSteps(JsonWriter& json, const RunSteps& steps) {
   putReal(json, results.difference, steps.watch.differenceReal);
   json.key("productReal");
   putReal(json, results.product, steps.watch.productReal);
+  json.key("today");
+  putToday(json, steps);
   json.endObject();
 }
 

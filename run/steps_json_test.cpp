@@ -158,6 +158,59 @@ TEST(StepsJson, TheRealsGiveTheirValueLeadingOneFieldsAndDroppedBits) {
   EXPECT_NE(zero.find(member("leadingOne", "null")), std::string::npos);
 }
 
+TEST(StepsJson, TodaysProcessorsGiveTwosComplementWordsAndRoundedPatterns) {
+  struct TodayCase {
+    const char* name;
+    int first;
+    int second;
+    std::string today;  // what the "today" member says, in order, from some point
+  };
+  const std::string minusSeven = quoted(std::string(29, 'T') + "FFT");
+  const TodayCase cases[] = {
+      {"-7 and 12: the words and the sum", -7, 12,
+       cat({member("words", cat({"[", minusSeven, ",", quoted(word("TTFF")), "]"})), ",",
+            member("values", "[-7,12]"), ",", "\"sum\":{", member("word", quoted(word("TFT"))), ",",
+            member("value", "5"), ",", member("overflowed", "false"), ",",
+            member("carries", quoted(std::string(28, 'T') + "FFFF")), ",",
+            member("carryOut", "true"), "}"})},
+      {"-7 and 12: the product", -7, 12,
+       cat({"\"product\":{", member("word", quoted(std::string(25, 'T') + "FTFTTFF")), ",",
+            member("value", "-84"), ",", member("overflowed", "false"), "}"})},
+      {"the lowest integer is that integer there", -2147483647 - 1, -1,
+       cat({member("values", "[-2147483648,-1]"), ",", "\"sum\":{",
+            member("word", quoted(word(std::string(31, 'T')))), ",", member("value", "2147483647"),
+            ",", member("overflowed", "true")})},
+      {"a sum that wraps, its carry in the sign", 2147483647, 1,
+       cat({member("value", "-2147483648"), ",", member("overflowed", "true"), ",",
+            member("carries", quoted(std::string(31, 'T') + "F")), ",",
+            member("carryOut", "false")})},
+      {"a difference: the carry in is 1", 5, 3,
+       cat({"\"difference\":{", member("word", quoted(word("TF"))), ",", member("value", "2"), ",",
+            member("overflowed", "false"), ",",
+            member("carries", quoted(std::string(29, 'T') + "FTT")), ",",
+            member("carryOut", "true"), "}"})},
+      {"a tie rounded to the even one above", 16777219, 0,
+       cat({"\"sumReal\":{", member("pattern", quoted("FTFFTFTTT" + std::string(21, 'F') + "TF")),
+            ",", member("value", "16777220"), ",", member("error", "2"), ",",
+            member("rounding", quoted("tie-up")), "}"})},
+      {"rounded up into the exponent", 2147483647, 0,
+       cat({"\"sumReal\":{", member("pattern", quoted("FTFFTTTTF" + std::string(23, 'F'))), ",",
+            member("value", "2147483648"), ",", member("error", "128"), ",",
+            member("rounding", quoted("up")), "}"})},
+      {"negative: a tie to the even one below", -16777217, 0,
+       cat({"\"sumReal\":{", member("pattern", quoted("TTFFTFTTT" + std::string(23, 'F'))), ",",
+            member("value", "-16777216"), ",", member("error", "0"), ",",
+            member("rounding", quoted("tie-down")), "}"})},
+      {"exact", 5, 3, cat({member("error", "0"), ",", member("rounding", quoted("exact"))})},
+  };
+  for (const TodayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string json = stepsJson(stepsOf(c.first, c.second));
+    const std::string today = json.substr(json.find("\"today\":"));
+    EXPECT_NE(today.find(c.today), std::string::npos) << today;
+  }
+}
+
 TEST(RunJson, AFailureWithItsUnitOrTheStepsWithTheValuesRead) {
   RunRecord failed;
   failed.failure = ErrorNumber::BadEntry;

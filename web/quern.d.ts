@@ -50,6 +50,7 @@ export interface RunSteps {
   sumReal: RealSteps;
   differenceReal: RealSteps;
   productReal: RealSteps;
+  today: TodaySteps; // the same pair on today's processors
 }
 
 export interface AddSteps {
@@ -104,6 +105,39 @@ export interface RealSteps {
   exponent: string; // positions 2 to 9 of the pattern
   fraction: string; // positions 10 to 32 of the pattern
   dropped: string; // the bits past the 23 the fraction keeps, truncated away
+}
+
+// What today's processors make of the same pair: two's complement words, whose sums,
+// differences and products wrap modulo 2^32, and Quern's results as floats rounded to the
+// nearest, ties to even.
+export interface TodaySteps {
+  words: [Word, Word]; // the numbers in two's complement
+  values: [number, number]; // what those words stand for (-2147483648 stays itself)
+  sum: TwosResult;
+  difference: TwosResult; // the first plus the second inverted, with 1 carried in
+  product: TwosResult; // the low 32 flags of the whole product
+  sumReal: RoundedReal; // Quern's sum rounded, beside its truncated pattern (sumReal above)
+  differenceReal: RoundedReal;
+  productReal: RoundedReal;
+}
+
+export interface TwosResult {
+  word: Word;
+  value: number;
+  overflowed: boolean; // the whole result does not fit: the word wrapped
+  // With a sum or a difference: position K holds the carry into position K (position 32 the
+  // carry in, position 1 the carry into the sign); carryOut, the carry out of the sign.
+  carries?: Word;
+  carryOut?: boolean;
+}
+
+export interface RoundedReal {
+  pattern: Word; // the single-precision pattern, rounded to the nearest, ties to even
+  value: number; // what it stands for
+  error: number; // how much nearer zero Quern's truncated pattern stands, 0 when they agree
+  // exact: nothing was dropped; down: less than half was; up: more than half; tie-*: exactly
+  // half, rounded to the pattern whose last fraction flag is F.
+  rounding: "exact" | "down" | "up" | "tie-down" | "tie-up";
 }
 
 declare global {
