@@ -9,6 +9,7 @@ import {
   isNegativeZero,
   patternField,
 } from "./flags.js";
+import { besideNumber, besideResult } from "./today_view.js";
 
 const quote = (text) => `“${text}”`;
 const WHICH = { first: "the first number", second: "the second number" };
@@ -104,7 +105,7 @@ function wordBlock(title, word, extra = [], typed = false) {
   );
 }
 
-function resultBlock(name, word, real, messages) {
+function resultBlock(name, word, real, messages, beside) {
   const said = messages.length
     ? [
         element(
@@ -129,7 +130,7 @@ function resultBlock(name, word, real, messages) {
       ),
     ),
   ];
-  return wordBlock(`${name}: ${real.value}`, word, [...said, ...pattern]);
+  return wordBlock(`${name}: ${real.value}`, word, [...said, ...pattern, beside]);
 }
 
 // Shows what the run read and made, and explains a failure or a trap; entries are the lines
@@ -151,15 +152,12 @@ export function showResults(page, outcome, entries) {
       "T is 1 and F is 0; position 1 is the sign. ",
       guideLink("the-word-sign-and-magnitude", "How to read a word"),
     ),
-    wordBlock(`First number: ${steps.values[0]}`, steps.words[0], [], true),
-    wordBlock(`Second number: ${steps.values[1]}`, steps.words[1], [], true),
-    resultBlock("Sum", steps.sum.result, steps.sumReal, steps.sum.messages),
-    resultBlock(
-      "Difference",
-      steps.difference.result,
-      steps.differenceReal,
-      steps.difference.messages,
-    ),
-    resultBlock("Product", steps.product.result, steps.productReal, steps.product.messages),
+    wordBlock(`First number: ${steps.values[0]}`, steps.words[0], [besideNumber(steps, 0)], true),
+    wordBlock(`Second number: ${steps.values[1]}`, steps.words[1], [besideNumber(steps, 1)], true),
+    ...["Sum", "Difference", "Product"].map((name) => {
+      const kind = name.toLowerCase();
+      const { result, messages } = steps[kind];
+      return resultBlock(name, result, steps[`${kind}Real`], messages, besideResult(steps, kind));
+    }),
   );
 }
