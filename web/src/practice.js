@@ -6,6 +6,7 @@
 import { stepsOf } from "./bridge.js";
 import { INT_MAX, INT_MIN, element, flagList, inRange, weightOf } from "./flags.js";
 import { fillSheet } from "./sheet.js";
+import { TODAY_KINDS, todayWalksOf } from "./today_view.js";
 import { stepBlock, walk, walksOf } from "./walk_view.js";
 
 // What a learner may predict: its name, where the run's steps have it, and its walk.
@@ -25,6 +26,10 @@ const KINDS = {
     walk: "productReal",
   },
 };
+// The program's own results are asked for unless a link names others; beside them, today's.
+const OWN = Object.keys(KINDS);
+Object.assign(KINDS, TODAY_KINDS);
+const allWalks = (all) => ({ ...walksOf(all), ...todayWalksOf(all) });
 const INTEGER = /^\s*[+-]?\d{1,10}\s*$/;
 // A class works through a handful of pairs: a link's pairs past this many are left out.
 const MOST_PAIRS = 100;
@@ -158,7 +163,7 @@ function pairShown() {
 
 function showPair() {
   view.all = stepsOf(...view.pairs[view.at]);
-  view.walks = walksOf(view.all);
+  view.walks = allWalks(view.all);
   view.heading.textContent = `Pair ${view.at + 1} of ${view.pairs.length}: ${pairShown()}`;
   const had = document.activeElement;
   view.previous.disabled = view.at === 0;
@@ -340,7 +345,7 @@ function usePairs(pairs) {
 // Shows the practice the fragment asks for.
 export function showPractice(fragment) {
   const exercise = exerciseOf(fragment);
-  view.ask = exercise.ask.length > 0 ? exercise.ask : Object.keys(KINDS);
+  view.ask = exercise.ask.length > 0 ? exercise.ask : OWN;
   // The builder starts with what the link holds: that is what prints until the teacher types.
   if (exercise.pairs.length > 0) {
     view.linkPairs.value = exercise.pairs.map((pair) => pair.join(",")).join("; ");

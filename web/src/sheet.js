@@ -8,14 +8,35 @@ import { element, patternField } from "./flags.js";
 const BLANK = " ".repeat(32);
 const FLOAT = (kind) => kind.endsWith("float");
 
+const NAMES = { sum: "The sum", difference: "The difference", product: "The product" };
+
+// A result on today's processors: the numbers in two's complement, the carries of a sum or a
+// difference (the second inverted, for a difference), and the result's 32 flags.
+function twosRows(base, all, key, given) {
+  const today = all.today[base];
+  const fill = (word) => (key ? word : BLANK);
+  const rows = [
+    ["First number", given || key ? all.today.words[0] : BLANK],
+    ["Second number", given || key ? all.today.words[1] : BLANK],
+  ];
+  if (today.carries) {
+    rows.unshift(["Carries", fill(today.carries)]);
+    if (base === "difference") rows.push(["Second, inverted", fill(today.operands[1])]);
+  }
+  rows.push([NAMES[base], fill(today.word)]);
+  return { rows, value: today.value, overflowed: today.overflowed, result: NAMES[base] };
+}
+
 // The rows of one exercise's grid: what the worksheet asks for, and, in the key, the working.
 function sheetRows(kind, all, key, given) {
+  if (kind.endsWith("-twos")) return twosRows(kind.replace("-twos", ""), all, key, given);
+  const rounded = kind.endsWith("-rounded-float");
   const [first, second] = all.words;
   const numbers = [
     ["First number", given || key ? first : BLANK],
     ["Second number", given || key ? second : BLANK],
   ];
-  const base = kind.replace("-float", "");
+  const base = kind.replace(/(-rounded)?-float$/, "");
   const add = base === "product" ? null : all[base];
   const result = add ? add.result : all.product.result;
   const rows = [];
@@ -46,11 +67,12 @@ function sheetRows(kind, all, key, given) {
       rows.push([`Moved ${places} place${places === 1 ? "" : "s"}`, " " + step.partial.slice(1)]);
     }
   }
-  const name = { sum: "The sum", difference: "The difference", product: "The product" }[base];
+  const name = NAMES[base];
   rows.push([name, key || FLOAT(kind) ? result : BLANK]);
-  const real = all[`${base}Real`];
-  if (FLOAT(kind)) rows.push(["As a float", key ? real.pattern : BLANK]);
-  const value = FLOAT(kind) ? real.patternValue : real.value;
+  const real = (rounded ? all.today : all)[`${base}Real`];
+  const float = rounded ? "As a rounded float" : "As a float";
+  if (FLOAT(kind)) rows.push([float, key ? real.pattern : BLANK]);
+  const value = !FLOAT(kind) ? real.value : rounded ? real.value : real.patternValue;
   // A sum overflows where a carry leaves the word; a difference of opposite signs never does.
   const overflowed = add
     ? add.path === "equal" && add.carries[0] === "T"
@@ -105,7 +127,7 @@ export function fillSheet(sheet, pairs, kinds, { key = false, given = false, ste
   pairs.forEach((pair, i) => {
     const all = steps(pair);
     kinds.forEach((kind, k) => {
-      const number = `${i + 1}${kinds.length > 1 ? "abcdef"[k] : ""}`;
+      const number = `${i + 1}${kinds.length > 1 ? String.fromCharCode(97 + k) : ""}`;
       const { rows, value, overflowed, result } = sheetRows(kind, all, key, given);
       const title = `${number}. ${capitalized(names[kind])} of ${pair[0]} and ${pair[1]}`;
       const answer = (text) => (key ? element("strong", {}, text) : blankLine());

@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
+  WAIT,
   accessibilityFaults,
   besidePage,
   browserName,
@@ -257,4 +258,58 @@ describe("the view beside today's processors", () => {
       }
     });
   }
+});
+
+describe("practice beside today's processors", () => {
+  test("asks for two's complement results and rounded floats, named in the link", async () => {
+    const kinds = ["sum", "difference", "product"];
+    const ask = [...kinds.map((k) => `${k}-twos`), ...kinds.map((k) => `${k}-rounded-float`)];
+    const { page } = await openPage(browser.context, {
+      hash: `#practice=2147483647,1&ask=${ask.join(",")}`,
+    });
+    await page.waitForFunction(() => document.getElementById("practice-pair").textContent, WAIT);
+    const labels = await page.$$eval("#practice-kinds label", (all) =>
+      all.map((l) => l.textContent),
+    );
+    assert.deepEqual(labels, [
+      ...kinds.map((k) => `the ${k} in two's complement`),
+      ...kinds.map((k) => `the ${k} as a rounded float`),
+    ]);
+    const want = expected(2147483647, 1);
+    const words = [
+      ...kinds.map((k) => want.today[k].word),
+      ...kinds.map((k) => rounded(want.quern[k]).pattern),
+    ];
+    for (const [i, kind] of ask.entries()) {
+      await page.click(`#kind-${kind}`);
+      const bits = () =>
+        page.$$eval("#practice-flags .bit", (all) => all.map((b) => b.textContent));
+      const shown = await bits();
+      for (let p = 0; p < 32; ++p) {
+        if (shown[p] !== words[i][p]) {
+          await page.click(`#practice-flags button[data-position="${p + 1}"]`);
+        }
+      }
+      await page.click("#practice-check");
+      const said = () => page.$eval("#practice-said", (e) => e.textContent);
+      assert.match(await said(), /^Right: /, kind);
+      await page.click('#practice-flags button[data-position="1"]');
+      await page.click("#practice-check");
+      assert.match(
+        await said(),
+        new RegExp(`^One flag is wrong:Position 1: should be ${words[i][0]}`),
+      );
+      await page.click("#practice-said button");
+      assert.match(await page.$eval("#practice-help", (e) => e.textContent), /Step \d+ of \d+/);
+    }
+    await page.click("#practice-show");
+    assert.deepEqual(await accessibilityFaults(page), []);
+    await page.click("#practice-builder summary");
+    await page.click("#ask-product-twos");
+    await page.click("#ask-sum-rounded-float");
+    await page.click("#make-link");
+    const link = await page.$eval("#link", (input) => input.value);
+    assert.match(link, /&ask=sum,product-twos,sum-rounded-float$/);
+    await page.close();
+  });
 });
