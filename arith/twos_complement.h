@@ -76,33 +76,34 @@ struct TwosProduct {
 // the product fits when the 33 flags above them are all alike.
 constexpr TwosProduct multiplyTwos(const BitWord& X, const BitWord& Y) {
   constexpr int kWide = 2 * kWordFlags;
-  // Index 0 is the most significant of the 64 flags; index 32 is position 1 of the word.
-  const auto widen = [](const BitWord& word) {
-    std::array<bool, kWide> wide{};
-    for (int i = 0; i < kWide; ++i)
-      wide.at(static_cast<std::size_t>(i)) = word(i < kWordFlags ? 1 : i - kWordFlags + 1);
+  // Positions 1 to 64, most significant first, as a word's are: 32 + K is the word's K.
+  using WideWord = std::array<bool, kWide>;
+  const auto at = [](auto& wide, int P) -> auto& {
+    return wide.at(static_cast<std::size_t>(P) - 1);
+  };
+  const auto widen = [&at](const BitWord& word) {
+    WideWord wide{};
+    for (int P = 1; P <= kWide; ++P)
+      at(wide, P) = word(P <= kWordFlags ? 1 : P - kWordFlags);
     return wide;
   };
-  const std::array<bool, kWide> multiplicand = widen(X);
-  const std::array<bool, kWide> multiplier = widen(Y);
-  std::array<bool, kWide> product{};
-  for (int m = kWide - 1; m >= 0; --m) {
-    if (!multiplier.at(static_cast<std::size_t>(m))) continue;
-    const int shift = kWide - 1 - m;  // the multiplier flag's weight is 2^shift
+  const WideWord multiplicand = widen(X);
+  const WideWord multiplier = widen(Y);
+  WideWord product{};
+  for (int M = kWide; M >= 1; --M) {
+    if (!at(multiplier, M)) continue;
+    const int shift = kWide - M;  // the multiplier's flag weighs 2^shift
     bool carry = false;
-    for (int i = kWide - 1; i >= 0; --i) {
-      const bool partial =
-          i + shift < kWide && multiplicand.at(static_cast<std::size_t>(i + shift));
-      bool& flag = product.at(static_cast<std::size_t>(i));
-      carry = fullAdd(partial, flag, carry, flag);
+    for (int P = kWide; P >= 1; --P) {
+      const bool partial = P <= kWide - shift && at(multiplicand, P + shift);
+      carry = fullAdd(partial, at(product, P), carry, at(product, P));
     }
   }
   TwosProduct result;
-  for (int K = 1; K <= 32; ++K)
-    result.word(K) = product.at(static_cast<std::size_t>(kWordFlags + K - 1));
-  for (int i = 0; i < kWordFlags; ++i)
-    result.overflowed =
-        result.overflowed || product.at(static_cast<std::size_t>(i)) != result.word(1);
+  for (int K = 1; K <= kWordFlags; ++K)
+    result.word(K) = at(product, kWordFlags + K);
+  for (int P = 1; P <= kWordFlags; ++P)
+    result.overflowed = result.overflowed || at(product, P) != result.word(1);
   return result;
 }
 
