@@ -192,8 +192,9 @@ function twosSteps(all, kind) {
         decides: all32,
         title: ["Shift and add"],
         say: [
-          "For each T of the second word, the first word moved that many places is added; " +
-            "the sign's position is added like the others, and only the low 32 flags are kept: ",
+          "For each T of the second word, the first word is added, moved toward position 1 " +
+            "as many places as that T stands from position 32. The sign's flags count like " +
+            "the others, and only the low 32 flags are kept: ",
           said(today.value, "today"),
           ".",
         ],
