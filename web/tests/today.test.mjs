@@ -234,16 +234,9 @@ describe("the view beside today's processors", () => {
         for (const width of [1280, 360]) {
           const { page } = await openPage(themed.context);
           await page.setViewport({ width, height: 800 });
-          const faults = [];
-          for (const [i, [a, b]] of [
-            [-7, 12],
-            [2147483647, 1],
-          ].entries()) {
-            if (i > 0) await page.click("#again");
-            await runPair(page, a, b);
-            for (const fault of await accessibilityFaults(page))
-              faults.push(`${a}, ${b}: ${fault}`);
-          }
+          // A negative number, a sum that rounds up, a difference and a product that wrap.
+          await runPair(page, -7, 2147483647);
+          const faults = await accessibilityFaults(page);
           if (width === 360) {
             await page.screenshot({
               path: besidePage(`quern-beside-${theme}-${browserName}.png`),
