@@ -3,6 +3,7 @@
 // to the nearest), one word above the other, the flags that differ marked, and why in a
 // sentence or two. Every number is the program's own, from the run's steps.
 import { element, flagList, patternField } from "./flags.js";
+import { WORD, sheet, step } from "./walk_view.js";
 
 // A number in a sentence, marked with what it is.
 const said = (value, is) => element("data", { value: String(value), "data-is": is }, String(value));
@@ -172,88 +173,78 @@ function besideBox(name, children) {
   );
 }
 
-// The steps of today's result of a kind, for the practice's hints, in the walks' form.
-const line = (label, word, mark) => ({ label, word, mark });
-const all32 = Array.from({ length: 32 }, (_, i) => i + 1);
+// The steps of today's results for the practice's hints, as the walks' sheets: the sum has a
+// walk of its own; the difference and the product are shown whole.
 const carried = (p, letter) =>
-  letter === "T" ? { kind: "carry", words: "a carry into this position" } : null;
+  letter === "T" && { kind: "carry", words: "a carry into this position" };
 
 function twosSteps(all, kind) {
   const today = all.today[kind];
   const [first, second] = today.operands || all.today.words;
-  const words = [
-    line("First number, two's complement", first),
-    line(`Second number, two's complement${kind === "difference" ? ", inverted" : ""}`, second),
+  const product = kind === "product";
+  const rows = [
+    ...(product ? [] : [{ key: "c", label: "Carries", word: today.carries, mark: carried }]),
+    { key: "a", label: "First number", word: first },
+    { key: "b", label: product ? "Second number" : "Second, inverted", word: second },
+    { key: "r", label: product ? "Product" : "Difference", word: today.word, rule: true },
   ];
-  const result = line(`The ${kind}, two's complement`, today.word);
-  if (kind === "product") {
-    return [
-      {
-        decides: all32,
-        title: ["Shift and add"],
-        say: [
-          "For each T of the second word, the first word is added, moved toward position 1 " +
-            "as many places as that T stands from position 32. The sign's flags count like " +
-            "the others, and only the low 32 flags are kept: ",
-          said(today.value, "today"),
-          ".",
-        ],
-        rows: [...words, result],
-      },
-    ];
-  }
-  return [
-    {
-      title: ["The words"],
-      say: [
-        kind === "difference"
-          ? "The second word is inverted and 1 is carried into position 32: together they " +
-            "add the second number's negative."
-          : "The two words go into the adder as they are, signs and all.",
+  const words = [
+    ["a", WORD],
+    ["b", WORD],
+  ];
+  return sheet(rows, [
+    step(
+      ["The words"],
+      [
+        product
+          ? "The two numbers in two's complement, the sign's flags counted like the others."
+          : "The second number's word is inverted and 1 is carried into position 32: " +
+            "together they add the second number's negative.",
       ],
-      rows: words,
-    },
-    {
-      decides: all32,
-      title: ["The adder, all 32 positions"],
-      say: [
-        "From position 32 to position 1, the sign's too, each flag of the result is T where " +
-          "one or three of the two flags and the carry in are T.",
-      ],
-      rows: [...words, line("Carries", today.carries, carried), result],
-    },
-    {
-      title: ["Does it fit?"],
-      say: [
-        `The carry into the sign is ${today.carries[0]}, the carry out of it ` +
-          `${today.carryOut ? "T" : "F"}: `,
-        today.overflowed
-          ? "they differ, so the result does not fit and wraps around to "
-          : "they agree, so the result fits: ",
+      words,
+    ),
+    step(
+      [product ? "Shift and add" : "The adder, all 32 positions"],
+      [
+        product
+          ? "For each T of the second word, the first word is added, moved toward position 1 " +
+            "as many places as that T stands from position 32. Only the low 32 flags are kept: "
+          : `The carry into the sign is ${today.carries[0]}, the carry out of it ` +
+            `${today.carryOut ? "T" : "F"}: ` +
+            (today.overflowed
+              ? "they differ, so the result does not fit and wraps around to "
+              : "they agree, so the result fits: "),
         said(today.value, "today"),
         ".",
       ],
-      rows: [result],
-    },
-  ];
+      product
+        ? [["r", WORD]]
+        : [
+            ["c", WORD],
+            ["r", WORD],
+          ],
+      { decides: WORD },
+    ),
+  ]);
 }
 
 function roundedSteps(all, kind) {
   const real = all[`${kind}Real`];
   const rounded = all.today[`${kind}Real`];
-  return [
-    {
-      title: ["Quern's pattern, truncated"],
-      say: ["Quern's pattern keeps 23 flags after the first T and drops the rest."],
-      rows: [line("Quern, truncated", real.pattern, patternField)],
-    },
-    {
-      decides: all32,
-      title: ["Rounded to the nearest"],
-      say: ROUNDING[rounded.rounding](rounded.error),
-      rows: [line("Today, rounded", rounded.pattern, patternField)],
-    },
+  const rows = [
+    { key: "q", label: "Quern, truncated", word: real.pattern, mark: patternField },
+    { key: "t", label: "Today, rounded", word: rounded.pattern, mark: patternField },
   ];
+  return sheet(rows, [
+    step(
+      ["Quern's pattern, truncated"],
+      ["Quern's pattern keeps 23 flags after the first T and drops the rest."],
+      [["q", WORD]],
+    ),
+    step(["Rounded to the nearest"], ROUNDING[rounded.rounding](rounded.error), [["t", WORD]], {
+      decides: WORD,
+    }),
+  ]);
 }
 
 // What the practice may ask for beside the program's own results, named in the teacher's
@@ -274,10 +265,11 @@ for (const kind of RESULTS) {
   };
 }
 
+// The walks of today's results but the sum's, which the walks have.
 export function todayWalksOf(all) {
   const walks = {};
   for (const kind of RESULTS) {
-    walks[`${kind}Twos`] = twosSteps(all, kind);
+    if (kind !== "sum") walks[`${kind}Twos`] = twosSteps(all, kind);
     walks[`${kind}Rounded`] = roundedSteps(all, kind);
   }
   return walks;

@@ -7,7 +7,7 @@ import { columnGrid, showLit } from "./columns.js";
 import { element, guideLink, isNegativeZero, patternField } from "./flags.js";
 
 // A number in a sentence, marked with what it is, and for a product's step at which position.
-const n = (value, is, at) =>
+export const n = (value, is, at) =>
   element(
     "data",
     { value: String(value), "data-is": is, ...(at ? { "data-at": at } : {}) },
@@ -17,7 +17,7 @@ const position = (p) => n(p, "position");
 const sign = (letter) => (letter === "T" ? "T, negative" : "F, positive or zero");
 const at = (word, p) => word[p - 1];
 const positions = (first, last) => Array.from({ length: last - first + 1 }, (_, i) => first + i);
-const WORD = positions(1, 32);
+export const WORD = positions(1, 32);
 const MAGNITUDE = positions(2, 32);
 const span = (from, last) =>
   from === last
@@ -38,7 +38,7 @@ const zeroNote = (word, name) =>
 
 // A step: what it says, the cells it works (filled and lit: [row, positions, mark]), the cells
 // it fills quietly, and the result positions it decides.
-const step = (title, say, work, { fill = [], decides = [] } = {}) => ({
+export const step = (title, say, work, { fill = [], decides = [] } = {}) => ({
   title,
   say,
   work,
@@ -362,6 +362,79 @@ function sumWalk(add, difference = null) {
   return sheet(rows, steps);
 }
 
+// Today's processors' sum: the two's complement words through the adder over all 32
+// positions, the sign's too, and whether it fits: the carry into the sign against the carry out.
+function twosSumWalk(today) {
+  const { operands, carries, carryOut, word, value, overflowed } = today.sum;
+  const rows = [];
+  const row = (key, label, flags, more) => rows.push({ key, label, word: flags, ...more });
+  row("c", "Carries", carries, {
+    mark: (p, letter) =>
+      letter === "T" && {
+        kind: "carry",
+        words: p === 1 ? "a carry into the sign" : "a carry into this position",
+      },
+  });
+  row("a", "First number", operands[0]);
+  row("b", "Second number", operands[1]);
+  row("r", "Sum", word, {
+    rule: true,
+    out: carryOut && { letters: "T", words: "the carry out of the sign, dropped" },
+  });
+  const cin = at(carries, 1);
+  const steps = [
+    step(
+      ["Two's complement"],
+      [
+        "Today's processors keep ",
+        n(today.values[0], "first value"),
+        " and ",
+        n(today.values[1], "second value"),
+        " in two's complement: a negative number is its magnitude inverted, plus 1. The " +
+          "adder takes the words as they are, the sign's position like the others.",
+      ],
+      [
+        ["a", WORD],
+        ["b", WORD],
+      ],
+    ),
+    ...ripple([...operands, word], carries, ["a", "b", "r"], 9),
+    step(
+      ["Position ", position(1), ", the sign"],
+      [
+        `${at(operands[0], 1)} and ${at(operands[1], 1)}` +
+          `${cin === "T" ? ", with a carry in," : " with no carry in"} give the sign flag ` +
+          `${at(word, 1)}, and `,
+        carryOut ? "a carry goes out of the word: it is dropped." : "no carry goes out.",
+      ],
+      [
+        ["a", [1]],
+        ["b", [1]],
+        ["c", [1]],
+        ["r", carryOut ? [0, 1] : [1]],
+      ],
+      { decides: [1] },
+    ),
+    step(
+      ["Does it fit?"],
+      [
+        `The carry into the sign is ${cin} and the carry out of it is ${carryOut ? "T" : "F"}: `,
+        overflowed
+          ? "they differ, so the sum does not fit 32 flags: two numbers of one sign gave one of " +
+            "the other. It wraps around to "
+          : "they agree, so the sum fits: ",
+        n(value, "result"),
+        ".",
+      ],
+      [
+        ["c", [1]],
+        ["r", WORD],
+      ],
+    ),
+  ];
+  return sheet(rows, steps);
+}
+
 function productWalk(product, value) {
   const [first, multiplier] = product.operands;
   const rows = [
@@ -616,7 +689,7 @@ function realWalk(real, word) {
 }
 
 // A walk's steps, each knowing its sheet's rows and its walk, so that it can be shown alone.
-function sheet(rows, steps) {
+export function sheet(rows, steps) {
   for (const s of steps)
     for (const one of [s, ...(s.parts ?? [])])
       Object.assign(one, { rows, walk: steps, group: one === s ? null : s });
@@ -814,6 +887,7 @@ export function walk(name, steps) {
 export function walksOf(all) {
   return {
     sum: sumWalk(all.sum),
+    sumTwos: twosSumWalk(all.today),
     difference: sumWalk(all.difference, { values: all.values, word: all.words[1] }),
     product: productWalk(all.product, all.productReal.value),
     sumReal: realWalk(all.sumReal, all.sum.result),
@@ -829,11 +903,11 @@ export function showWalks(container, all) {
   if (all === null) return;
   const walks = walksOf(all);
   const blocks = [
-    ["the sum", walks.sum, walks.sumReal],
+    ["the sum", walks.sum, walks.sumReal, walks.sumTwos],
     ["the difference", walks.difference, walks.differenceReal],
     ["the product", walks.product, walks.productReal],
   ];
-  for (const [name, steps, real] of blocks) {
+  for (const [name, steps, real, twos] of blocks) {
     container.append(
       element(
         "details",
@@ -841,6 +915,12 @@ export function showWalks(container, all) {
         element("summary", {}, `Show the steps of ${name}`),
         element("h4", {}, `How the machine made ${name}`),
         walk(name, steps),
+        ...(twos
+          ? [
+              element("h4", {}, `How today's processors make ${name}`),
+              walk(`${name} in two's complement`, twos),
+            ]
+          : []),
         element("h4", {}, `How ${name} becomes a float`),
         element(
           "p",

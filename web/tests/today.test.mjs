@@ -253,6 +253,69 @@ describe("the view beside today's processors", () => {
   }
 });
 
+describe("the walk of today's sum", () => {
+  // The carries of adding two words as a processor does: position K holds the carry into it.
+  const carriesOf = (a, b) => {
+    const [ua, ub] = [a, b].map((v) => BigInt.asUintN(32, BigInt(v)));
+    let flags = "";
+    for (let k = 1; k <= 32; ++k) {
+      const below = 1n << BigInt(32 - k);
+      flags += (ua % below) + (ub % below) >= below ? "T" : "F";
+    }
+    return { flags, out: ua + ub >= 1n << 32n };
+  };
+
+  test("in columns: the words, the carries, the sum, and whether it fits", async () => {
+    const { page } = await openPage(browser.context);
+    for (const [i, [a, b]] of [
+      [2147483647, 1],
+      [-7, 12],
+      [INT_MIN, -1],
+      [5, 3],
+    ].entries()) {
+      if (i > 0) await page.click("#again");
+      await runPair(page, a, b);
+      const shown = await page.$eval("#steps details", (details) => {
+        details.open = true;
+        const walk = details.querySelectorAll(".walk")[1];
+        [...walk.querySelectorAll("button")]
+          .find((b) => b.textContent === "Show all steps")
+          .click();
+        const text = (cell) => cell?.firstChild?.textContent ?? "";
+        return {
+          name: walk.getAttribute("aria-label"),
+          rows: [...walk.querySelectorAll("table.grid tbody tr")].map((tr) => [
+            tr.querySelector("th").textContent,
+            [...tr.querySelectorAll("td:not(.out)")].map(text).join(""),
+            text(tr.querySelector("td.out")),
+          ]),
+          last: walk.querySelector("li:last-child p").textContent,
+          result: walk.querySelector("li:last-child data[data-is=result]").value,
+        };
+      });
+      const sum = twos(BigInt(a) + BigInt(b));
+      const carries = carriesOf(a, b);
+      assert.equal(shown.name, "Walk through the sum in two's complement");
+      assert.deepEqual(
+        shown.rows,
+        [
+          ["Carries", carries.flags, ""],
+          ["First number", twos(BigInt(a)).word, ""],
+          ["Second number", twos(BigInt(b)).word, ""],
+          ["Sum", sum.word, carries.out ? "T" : ""],
+        ],
+        `${a} + ${b}`,
+      );
+      assert.equal(Number(shown.result), sum.value);
+      assert.match(shown.last, sum.overflowed ? /they differ, so the sum does not fit/ : /fits/);
+      if (a === 2147483647) {
+        assert.match(shown.last, /carry into the sign is T and the carry out of it is F/);
+      }
+    }
+    await page.close();
+  });
+});
+
 describe("practice beside today's processors", () => {
   test("asks for two's complement results and rounded floats, named in the link", async () => {
     const kinds = ["sum", "difference", "product"];
