@@ -3,7 +3,7 @@
 // to the nearest), one word above the other, the flags that differ marked, and why in a
 // sentence or two. Every number is the program's own, from the run's steps.
 import { element, flagList, patternField } from "./flags.js";
-import { WORD, sheet, step } from "./walk_view.js";
+import { WORD, sheet, step, twosSumWalk, walk } from "./walk_view.js";
 
 // A number in a sentence, marked with what it is.
 const said = (value, is) => element("data", { value: String(value), "data-is": is }, String(value));
@@ -149,6 +149,12 @@ export function besideResult(all, kind) {
       ["Today, two's complement", today.word, today.value],
     ),
     sentence(...resultWhy(all, kind, real.value)),
+    ...(kind === "sum"
+      ? [
+          element("h4", {}, "How today's processors add"),
+          walk("the sum in two's complement", twosSumWalk(all.today)),
+        ]
+      : []),
     element("h4", {}, "As a float"),
     ...besideRows(
       ["Quern, truncated", real.pattern, real.patternValue],
@@ -174,7 +180,7 @@ function besideBox(name, children) {
 }
 
 // The steps of today's results for the practice's hints, as the walks' sheets: the sum has a
-// walk of its own; the difference and the product are shown whole.
+// walk of its own (walk_view.js); the difference and the product are shown whole.
 const carried = (p, letter) =>
   letter === "T" && { kind: "carry", words: "a carry into this position" };
 
@@ -265,9 +271,8 @@ for (const kind of RESULTS) {
   };
 }
 
-// The walks of today's results but the sum's, which the walks have.
 export function todayWalksOf(all) {
-  const walks = {};
+  const walks = { sumTwos: twosSumWalk(all.today) };
   for (const kind of RESULTS) {
     if (kind !== "sum") walks[`${kind}Twos`] = twosSteps(all, kind);
     walks[`${kind}Rounded`] = roundedSteps(all, kind);

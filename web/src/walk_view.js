@@ -7,7 +7,7 @@ import { columnGrid, showLit } from "./columns.js";
 import { element, guideLink, isNegativeZero, patternField } from "./flags.js";
 
 // A number in a sentence, marked with what it is, and for a product's step at which position.
-export const n = (value, is, at) =>
+const n = (value, is, at) =>
   element(
     "data",
     { value: String(value), "data-is": is, ...(at ? { "data-at": at } : {}) },
@@ -364,7 +364,7 @@ function sumWalk(add, difference = null) {
 
 // Today's processors' sum: the two's complement words through the adder over all 32
 // positions, the sign's too, and whether it fits: the carry into the sign against the carry out.
-function twosSumWalk(today) {
+export function twosSumWalk(today) {
   const { operands, carries, carryOut, word, value, overflowed } = today.sum;
   const rows = [];
   const row = (key, label, flags, more) => rows.push({ key, label, word: flags, ...more });
@@ -887,7 +887,6 @@ export function walk(name, steps) {
 export function walksOf(all) {
   return {
     sum: sumWalk(all.sum),
-    sumTwos: twosSumWalk(all.today),
     difference: sumWalk(all.difference, { values: all.values, word: all.words[1] }),
     product: productWalk(all.product, all.productReal.value),
     sumReal: realWalk(all.sumReal, all.sum.result),
@@ -903,11 +902,11 @@ export function showWalks(container, all) {
   if (all === null) return;
   const walks = walksOf(all);
   const blocks = [
-    ["the sum", walks.sum, walks.sumReal, walks.sumTwos],
+    ["the sum", walks.sum, walks.sumReal],
     ["the difference", walks.difference, walks.differenceReal],
     ["the product", walks.product, walks.productReal],
   ];
-  for (const [name, steps, real, twos] of blocks) {
+  for (const [name, steps, real] of blocks) {
     container.append(
       element(
         "details",
@@ -915,12 +914,6 @@ export function showWalks(container, all) {
         element("summary", {}, `Show the steps of ${name}`),
         element("h4", {}, `How the machine made ${name}`),
         walk(name, steps),
-        ...(twos
-          ? [
-              element("h4", {}, `How today's processors make ${name}`),
-              walk(`${name} in two's complement`, twos),
-            ]
-          : []),
         element("h4", {}, `How ${name} becomes a float`),
         element(
           "p",

@@ -265,7 +265,7 @@ describe("the walk of today's sum", () => {
     return { flags, out: ua + ub >= 1n << 32n };
   };
 
-  test("in columns: the words, the carries, the sum, and whether it fits", async () => {
+  test("beside the sum, in columns: the words, the carries, the sum, whether it fits", async () => {
     const { page } = await openPage(browser.context);
     for (const [i, [a, b]] of [
       [2147483647, 1],
@@ -275,9 +275,8 @@ describe("the walk of today's sum", () => {
     ].entries()) {
       if (i > 0) await page.click("#again");
       await runPair(page, a, b);
-      const shown = await page.$eval("#steps details", (details) => {
-        details.open = true;
-        const walk = details.querySelectorAll(".walk")[1];
+      const shown = await page.$$eval("details.beside", (views) => {
+        const walk = views[2].querySelector(".walk"); // under the sum
         [...walk.querySelectorAll("button")]
           .find((b) => b.textContent === "Show all steps")
           .click();
