@@ -5,7 +5,6 @@
 // wrap modulo 2^32, as those processors' do. Made by the same full adder as ADD; nothing here
 // is used by the program's own run.
 
-#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -73,37 +72,25 @@ struct TwosProduct {
 
 // Shift-and-add over both words sign-extended to 64 flags, keeping the low 64: the whole
 // product, exact, since two words' product needs at most 63. The word keeps its low 32 flags;
-// the product fits when the 33 flags above them are all alike.
+// the product fits when the 32 flags above them are all like its sign flag.
 constexpr TwosProduct multiplyTwos(const BitWord& X, const BitWord& Y) {
-  constexpr int kWide = 2 * kWordFlags;
-  // Positions 1 to 64, most significant first, as a word's are: 32 + K is the word's K.
-  using WideWord = std::array<bool, kWide>;
-  const auto at = [](auto& wide, int P) -> auto& {
-    return wide.at(static_cast<std::size_t>(P) - 1);
-  };
-  const auto widen = [&at](const BitWord& word) {
-    WideWord wide{};
-    for (int P = 1; P <= kWide; ++P)
-      at(wide, P) = word(P <= kWordFlags ? 1 : P - kWordFlags);
-    return wide;
-  };
-  const WideWord multiplicand = widen(X);
-  const WideWord multiplier = widen(Y);
-  WideWord product{};
-  for (int M = kWide; M >= 1; --M) {
-    if (!at(multiplier, M)) continue;
-    const int shift = kWide - M;  // the multiplier's flag weighs 2^shift
+  // Flag F of the 64, counted 1 to 64 from the top: a word sign-extended has its sign above.
+  const auto wide = [](const BitWord& word, int F) { return word(F <= kWordFlags ? 1 : F - 32); };
+  BitWord high;
+  TwosProduct result;
+  BitWord& low = result.word;
+  for (int M = 64; M >= 1; --M) {
+    if (!wide(Y, M)) continue;
+    const int shift = 64 - M;  // the multiplier's flag weighs 2^shift
     bool carry = false;
-    for (int P = kWide; P >= 1; --P) {
-      const bool partial = P <= kWide - shift && at(multiplicand, P + shift);
-      carry = fullAdd(partial, at(product, P), carry, at(product, P));
+    for (int F = 64; F >= 1; --F) {
+      const bool partial = F <= 64 - shift && wide(X, F + shift);
+      bool& flag = F <= kWordFlags ? high(F) : low(F - kWordFlags);
+      carry = fullAdd(partial, flag, carry, flag);
     }
   }
-  TwosProduct result;
   for (int K = 1; K <= kWordFlags; ++K)
-    result.word(K) = at(product, kWordFlags + K);
-  for (int P = 1; P <= kWordFlags; ++P)
-    result.overflowed = result.overflowed || at(product, P) != result.word(1);
+    result.overflowed = result.overflowed || high(K) != low(1);
   return result;
 }
 

@@ -183,17 +183,15 @@ void putReal(JsonWriter& json, const ResultBlock& block, const RealWatcher& watc
 }
 
 // Today's processors beside Quern: two's complement results, which wrap; a sum or a difference
-// with the words the adder added and its carries (position K holds the carry into position K,
-// position 32 the carry in).
-void putTwos(JsonWriter& json, const BitWord& word, bool overflowed, const TwosSum* sum = nullptr,
-             const BitWord& first = {}, const BitWord& second = {}) {
+// with its adder's carries (position K holds the carry into position K, position 32 the carry
+// in).
+void putTwos(JsonWriter& json, const BitWord& word, bool overflowed, const TwosSum* sum = nullptr) {
   json.beginObject();
   putWord(json, "word", word);
   putNumber(json, "value", twosValue(word));
   json.key("overflowed");
   json.boolean(overflowed);
   if (sum != nullptr) {
-    putWords(json, "operands", first, second);
     putWord(json, "carries", sum->carries);
     json.key("carryOut");
     json.boolean(sum->carryOut);
@@ -224,16 +222,15 @@ void putToday(JsonWriter& json, const RunSteps& steps) {
   const BitWord first = toTwosComplement(steps.BN1);
   const BitWord second = toTwosComplement(steps.BN2);
   const TwosSum sum = addTwos(first, second);
-  const BitWord inverted = invertedWord(second);
   const TwosSum difference = subtractTwos(first, second);
   const TwosProduct product = multiplyTwos(first, second);
   json.beginObject();
   putWords(json, "words", first, second);
   putNumbers(json, "values", twosValue(first), twosValue(second));
   json.key("sum");
-  putTwos(json, sum.word, sum.overflowed(), &sum, first, second);
+  putTwos(json, sum.word, sum.overflowed(), &sum);
   json.key("difference");
-  putTwos(json, difference.word, difference.overflowed(), &difference, first, inverted);
+  putTwos(json, difference.word, difference.overflowed(), &difference);
   json.key("product");
   putTwos(json, product.word, product.overflowed);
   json.key("sumReal");

@@ -125,10 +125,9 @@ export interface TwosResult {
   word: Word;
   value: number;
   overflowed: boolean; // the whole result does not fit: the word wrapped
-  // With a sum or a difference: the words the adder adds (for a difference, the second
-  // inverted); position K of carries holds the carry into position K (position 32 the carry
-  // in, position 1 the carry into the sign); carryOut, the carry out of the sign.
-  operands?: [Word, Word];
+  // With a sum or a difference (the first plus the second inverted, 1 carried in): position K
+  // of carries holds the carry into position K (position 32 the carry in, position 1 the carry
+  // into the sign); carryOut, the carry out of the sign.
   carries?: Word;
   carryOut?: boolean;
 }

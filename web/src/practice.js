@@ -6,7 +6,7 @@
 import { stepsOf } from "./bridge.js";
 import { INT_MAX, INT_MIN, element, flagList, inRange, weightOf } from "./flags.js";
 import { fillSheet } from "./sheet.js";
-import { TODAY_KINDS, todayWalksOf } from "./today_view.js";
+import { TODAY_KINDS, todayChoices, todayWalksOf } from "./today_view.js";
 import { stepBlock, walk, walksOf } from "./walk_view.js";
 
 // What a learner may predict: its name, where the run's steps have it, and its walk.
@@ -406,6 +406,7 @@ export function startPractice() {
     sheet: byId("print-sheet"),
     kind: () => view.kinds.querySelector("input:checked").value,
   };
+  view.builder.querySelector("fieldset").append(...todayChoices());
   view.previous.addEventListener("click", () => {
     view.at -= 1;
     showPair();

@@ -34,23 +34,20 @@ function besideRows(quern, today, field) {
   return rows;
 }
 
-const LOWEST = "-2147483648 has no magnitude that fits 31 flags: Quern makes it negative zero";
+const LOWEST = "-2147483648 has no 31-flag magnitude: Quern makes it negative zero";
 
 // Why a number's two words differ.
 function numberWhy(word, value, todayValue) {
-  if (word[0] === "F") return ["The number is not negative: both keep it with the same flags."];
+  if (word[0] === "F") return ["Not negative: the same flags in both."];
   if (value === 0) {
     return [
-      `${LOWEST}, whose value is 0. Today the same flags, T and 31 F, are the most negative `,
-      "number, ",
+      `${LOWEST}, 0. Today the same flags are the lowest number, `,
       said(todayValue, "today"),
-      ".",
     ];
   }
   return [
-    "Quern keeps a negative number as its magnitude with the sign flag T. Today its magnitude's " +
-      "flags are inverted and 1 is added: the sign flag is T as well, but the weight of " +
-      "position 1 is -2147483648, and the others make up the rest.",
+    "Negative: Quern keeps the magnitude with the sign flag T; today the magnitude is " +
+      "inverted, plus 1, and position 1 weighs -2147483648.",
   ];
 }
 
@@ -60,69 +57,41 @@ const RESULTS = ["sum", "difference", "product"];
 function resultWhy(all, kind, quernValue) {
   const today = all.today[kind];
   const same = all[kind].result === today.word;
-  if (same && quernValue === today.value) return ["Both give the same flags."];
+  if (same && quernValue === today.value) return ["The same flags."];
   const why = [];
   if (all.words.some((w, i) => w[0] === "T" && all.values[i] === 0)) {
-    why.push(`${LOWEST}, and works with 0 for it; today it is itself. `);
+    why.push(`${LOWEST} and works with 0; today it is itself. `);
   }
   if (!same && quernValue === today.value) {
     why.push(
       quernValue === 0
-        ? "Both give 0, but Quern's keeps the sign flag T: negative zero. Today zero has one " +
-            "word only, all F."
-        : "Both give the same value; a negative one is kept differently, as with the numbers.",
+        ? "Both 0: Quern's is negative zero, sign flag T; today zero is all F."
+        : "The same value; a negative one is kept differently.",
     );
     return why;
   }
-  const product = kind === "product";
   const out = all[kind].messages.length > 0;
-  if (out) {
-    why.push(
-      product
-        ? "The product does not fit the word: Quern keeps the low 31 flags of the magnitude " +
-            "and the sign of the signs. "
-        : `The ${kind} does not fit 31 flags of magnitude: Quern loses the carry out and ` +
-            "keeps the sign. ",
-    );
-  }
-  if (same) {
-    why.push("The flags agree, T and 31 F, but Quern reads them as negative zero, today as ");
-    why.push(said(today.value, "today"), ". ");
-  }
-  if (today.overflowed) {
-    why.push(
-      product
-        ? "Today's processors keep the low 32 flags of the whole product, and its sign flag " +
-            "is whatever falls there."
-        : `Today the ${kind} does not fit 32 flags: it wraps around to the other sign.`,
-    );
-  } else if (out) {
-    why.push("Today it fits: the most negative number, -2147483648, has a word of its own.");
-  }
+  if (out) why.push(`The ${kind} does not fit: Quern keeps the magnitude's low 31 flags. `);
+  if (same)
+    why.push("The same flags: negative zero to Quern, to today ", said(today.value, "today"), ". ");
+  if (today.overflowed) why.push("Today it does not fit 32 flags: it wraps around.");
+  else if (out) why.push("Today it fits: -2147483648 has a word of its own.");
   return why;
 }
 
+// What rounding does with the flags the fraction has no room for, by what they are worth
+// against its last flag; Quern's pattern, truncated, stands error nearer zero.
+const HALF = "The flags that do not fit are worth ";
+const TIE = "exactly half the last fraction flag: a tie goes to the pattern ending in F, ";
+const nearer = (error) => [" Quern's stands ", said(error, "error"), " nearer zero."];
 const ROUNDING = {
-  exact: () => ["Nothing is dropped: both patterns stand for the value exactly."],
-  down: () => [
-    "The flags that do not fit are worth less than half the last fraction flag: rounding goes " +
-      "down, and gives what truncation gives.",
-  ],
-  "tie-down": () => [
-    "The flags that do not fit are worth exactly half the last fraction flag: a tie goes to the " +
-      "pattern whose last fraction flag is F, here the same as Quern's.",
-  ],
-  "tie-up": (error) => [
-    "The flags that do not fit are worth exactly half the last fraction flag: a tie goes to the " +
-      "pattern whose last fraction flag is F, here the one above. Quern's stands ",
-    said(error, "error"),
-    " nearer zero.",
-  ],
+  exact: () => ["Nothing is dropped: both stand for the value exactly."],
+  down: () => [HALF + "less than half the last fraction flag: rounding goes down, as Quern's."],
+  "tie-down": () => [HALF + TIE + "here Quern's."],
+  "tie-up": (error) => [HALF + TIE + "here the one above.", ...nearer(error)],
   up: (error) => [
-    "The flags that do not fit are worth more than half the last fraction flag: rounding goes " +
-      "up. Quern's truncated pattern stands ",
-    said(error, "error"),
-    " nearer zero.",
+    HALF + "more than half the last fraction flag: rounding goes up.",
+    ...nearer(error),
   ],
 };
 
@@ -179,79 +148,33 @@ function besideBox(name, children) {
   );
 }
 
-// The steps of today's results for the practice's hints, as the walks' sheets: the sum has a
-// walk of its own (walk_view.js); the difference and the product are shown whole.
-const carried = (p, letter) =>
-  letter === "T" && { kind: "carry", words: "a carry into this position" };
+// The practice's steps for today's results but the sum's, which has its own walk: the whole
+// sheet at once, with what the view beside the result says.
+function wholeSteps(title, rows, say) {
+  const work = rows.map((row) => [row.key, WORD]);
+  return sheet(rows, [step([title], say, work, { decides: WORD })]);
+}
 
-function twosSteps(all, kind) {
+const twosSteps = (all, kind) => {
   const today = all.today[kind];
-  const [first, second] = today.operands || all.today.words;
-  const product = kind === "product";
   const rows = [
-    ...(product ? [] : [{ key: "c", label: "Carries", word: today.carries, mark: carried }]),
-    { key: "a", label: "First number", word: first },
-    { key: "b", label: product ? "Second number" : "Second, inverted", word: second },
-    { key: "r", label: product ? "Product" : "Difference", word: today.word, rule: true },
+    { key: "a", label: "First number", word: all.today.words[0] },
+    { key: "b", label: "Second number", word: all.today.words[1] },
+    { key: "r", label: "Result", word: today.word, rule: true },
   ];
-  const words = [
-    ["a", WORD],
-    ["b", WORD],
-  ];
-  return sheet(rows, [
-    step(
-      ["The words"],
-      [
-        product
-          ? "The two numbers in two's complement, the sign's flags counted like the others."
-          : "The second number's word is inverted and 1 is carried into position 32: " +
-            "together they add the second number's negative.",
-      ],
-      words,
-    ),
-    step(
-      [product ? "Shift and add" : "The adder, all 32 positions"],
-      [
-        product
-          ? "For each T of the second word, the first word is added, moved toward position 1 " +
-            "as many places as that T stands from position 32. Only the low 32 flags are kept: "
-          : `The carry into the sign is ${today.carries[0]}, the carry out of it ` +
-            `${today.carryOut ? "T" : "F"}: ` +
-            (today.overflowed
-              ? "they differ, so the result does not fit and wraps around to "
-              : "they agree, so the result fits: "),
-        said(today.value, "today"),
-        ".",
-      ],
-      product
-        ? [["r", WORD]]
-        : [
-            ["c", WORD],
-            ["r", WORD],
-          ],
-      { decides: WORD },
-    ),
-  ]);
-}
+  const fit = today.overflowed ? "does not fit and wraps around to " : "fits: ";
+  return wholeSteps(`Today's ${kind}`, rows, [`The ${kind} ${fit}`, said(today.value, "today")]);
+};
 
-function roundedSteps(all, kind) {
-  const real = all[`${kind}Real`];
-  const rounded = all.today[`${kind}Real`];
-  const rows = [
-    { key: "q", label: "Quern, truncated", word: real.pattern, mark: patternField },
-    { key: "t", label: "Today, rounded", word: rounded.pattern, mark: patternField },
-  ];
-  return sheet(rows, [
-    step(
-      ["Quern's pattern, truncated"],
-      ["Quern's pattern keeps 23 flags after the first T and drops the rest."],
-      [["q", WORD]],
-    ),
-    step(["Rounded to the nearest"], ROUNDING[rounded.rounding](rounded.error), [["t", WORD]], {
-      decides: WORD,
-    }),
-  ]);
-}
+const roundedSteps = (all, kind) =>
+  wholeSteps(
+    "Rounded to the nearest",
+    [
+      { key: "q", label: "Quern, truncated", word: all[`${kind}Real`].pattern, mark: patternField },
+      { key: "t", label: "Rounded", word: all.today[`${kind}Real`].pattern, mark: patternField },
+    ],
+    ROUNDING[all.today[`${kind}Real`].rounding](all.today[`${kind}Real`].error),
+  );
 
 // What the practice may ask for beside the program's own results, named in the teacher's
 // link as sum-twos or sum-rounded-float, and the steps each is checked against.
@@ -270,6 +193,20 @@ for (const kind of RESULTS) {
     walk: `${kind}Rounded`,
   };
 }
+
+// The teacher's choices of today's results, beside the builder's others.
+export const todayChoices = () =>
+  Object.entries(TODAY_KINDS).map(([kind, { name }]) => {
+    const id = `ask-${kind}`;
+    const box = element("input", { id, type: "checkbox", value: kind });
+    return element(
+      "span",
+      { class: "kind" },
+      box,
+      " ",
+      element("label", { for: id }, `T${name.slice(1)}`),
+    );
+  });
 
 export function todayWalksOf(all) {
   const walks = { sumTwos: twosSumWalk(all.today) };

@@ -365,7 +365,8 @@ function sumWalk(add, difference = null) {
 // Today's processors' sum: the two's complement words through the adder over all 32
 // positions, the sign's too, and whether it fits: the carry into the sign against the carry out.
 export function twosSumWalk(today) {
-  const { operands, carries, carryOut, word, value, overflowed } = today.sum;
+  const { carries, carryOut, word, value, overflowed } = today.sum;
+  const operands = today.words;
   const rows = [];
   const row = (key, label, flags, more) => rows.push({ key, label, word: flags, ...more });
   row("c", "Carries", carries, {

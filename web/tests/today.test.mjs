@@ -94,7 +94,6 @@ describe("today's processors, in quern.steps", () => {
         );
       }
       // The difference's adder adds the second word inverted, with 1 carried in.
-      assert.equal(today.difference.operands[1], twos(-BigInt(b) - 1n).word);
       assert.equal(today.difference.carries[31], "T");
       assert.equal(today.sum.carries[31], "F");
     }
