@@ -192,7 +192,7 @@ describe("the view beside today's processors", () => {
         // -7 both ways, and the product -84 both ways.
         assert.deepEqual(views[0].rows[0].word, "T" + "F".repeat(28) + "TTT");
         assert.deepEqual(views[0].rows[1].word, "T".repeat(29) + "FFT");
-        assert.match(views[0].say[0], /inverted and 1 is added/);
+        assert.match(views[0].say[0], /magnitude is inverted, plus 1/);
         assert.deepEqual(
           views[4].rows.slice(0, 2).map((row) => row.value),
           [-84, -84],
@@ -217,9 +217,12 @@ describe("the view beside today's processors", () => {
           fullPage: true,
         });
       }
-      if (b === 1) assert.match(views[2].say[0], /loses the carry out .* wraps around/);
+      if (b === 1) assert.match(views[2].say[0], /low 31 flags\. Today .* wraps around/);
       if (a === INT_MIN) {
-        assert.match(views[0].say[0], /negative zero, whose value is 0.*most negative number/);
+        assert.match(
+          views[0].say[0],
+          /negative zero, 0\. Today the same flags are the lowest number/,
+        );
         assert.deepEqual(views[0].numbers, [["today", INT_MIN]]);
       }
     }
