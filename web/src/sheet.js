@@ -10,8 +10,8 @@ const FLOAT = (kind) => kind.endsWith("float");
 
 const NAMES = { sum: "The sum", difference: "The difference", product: "The product" };
 
-// A result on today's processors: the numbers in two's complement, the carries of a sum or a
-// difference (the second inverted, for a difference), and the result's 32 flags.
+// A result on today's processors: the numbers in two's complement, a sum's carries, and the
+// result's 32 flags.
 function twosRows(base, all, key, given) {
   const today = all.today[base];
   const fill = (word) => (key ? word : BLANK);
@@ -19,10 +19,7 @@ function twosRows(base, all, key, given) {
     ["First number", given || key ? all.today.words[0] : BLANK],
     ["Second number", given || key ? all.today.words[1] : BLANK],
   ];
-  if (today.carries) {
-    rows.unshift(["Carries", fill(today.carries)]);
-    if (base === "difference") rows.push(["Second, inverted", fill(today.operands[1])]);
-  }
+  if (base === "sum") rows.unshift(["Carries", fill(today.carries)]);
   rows.push([NAMES[base], fill(today.word)]);
   return { rows, value: today.value, overflowed: today.overflowed, result: NAMES[base] };
 }
