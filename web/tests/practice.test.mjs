@@ -456,6 +456,41 @@ describe("the worksheet and the answer key", () => {
     await page.close();
   });
 
+  test("today's results print with their own rows and answers", async () => {
+    const { page } = await practise(browser.context, "#practice=5,3");
+    await page.evaluate(() => (window.print = () => {}));
+    await printed(page, "2147483647,1; 16777219,0", ["sum-twos", "sum-rounded-float"], {
+      key: true,
+    });
+    const grids = await page.$$eval("#print-sheet .grid", (all) =>
+      all.map((grid) =>
+        Object.fromEntries(
+          [...grid.querySelectorAll("tbody tr")].map((tr) => [
+            tr.querySelector("th").textContent,
+            [...tr.querySelectorAll("td")].map((td) => td.textContent || " ").join(""),
+          ]),
+        ),
+      ),
+    );
+    assert.deepEqual(Object.keys(grids[0]), [
+      "Carries",
+      "First number",
+      "Second number",
+      "The sum",
+    ]);
+    // 2147483647 + 1 wraps to the most negative number on today's processors.
+    assert.equal(grids[0]["The sum"], "T" + "F".repeat(31));
+    assert.ok(Object.keys(grids[3]).includes("As a rounded float"));
+    const answered = await page.$$eval("#print-sheet .blanks", (all) =>
+      all.map((p) => p.textContent),
+    );
+    assert.equal(answered[0], "The answer in decimal: -2147483648 Did it overflow? yes");
+    assert.equal(answered[2], "The answer in decimal: 16777219 Did it overflow? no");
+    // 16777219 lies halfway between two floats: the tie goes to the even one.
+    assert.equal(answered[3], "What the pattern stands for: 16777220 Did it overflow? no");
+    await page.close();
+  });
+
   test("one or two exercises a page, A4 and Letter, black on white when dark", async () => {
     const dark = await startBrowser({ dark: true });
     try {
