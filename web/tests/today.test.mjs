@@ -352,21 +352,27 @@ describe("practice beside today's processors", () => {
       assert.match(await said(), /^Right: /, kind);
       await page.click('#practice-flags button[data-position="1"]');
       await page.click("#practice-check");
+      assert.match(await said(), /^One flag is wrong, in the sign\./, kind);
+      await page.click("#practice-said p button");
       assert.match(
         await said(),
-        new RegExp(`^One flag is wrong:Position 1: should be ${words[i][0]}`),
+        new RegExp(`^One flag is wrong.*Position 1: should be ${words[i][0]}`),
       );
-      await page.click("#practice-said button");
+      await page.click("#practice-said li button");
       assert.match(await page.$eval("#practice-help", (e) => e.textContent), /Step \d+ of \d+/);
     }
     await page.click("#practice-show");
     assert.deepEqual(await accessibilityFaults(page), []);
     await page.click("#practice-builder summary");
+    // The builder starts with the link's six results; the teacher takes two out.
+    await page.click("#ask-sum-twos");
     await page.click("#ask-product-twos");
-    await page.click("#ask-sum-rounded-float");
     await page.click("#make-link");
     const link = await page.$eval("#link", (input) => input.value);
-    assert.match(link, /&ask=sum,product-twos,sum-rounded-float$/);
+    assert.match(
+      link,
+      /&ask=difference-twos,sum-rounded-float,difference-rounded-float,product-rounded-float$/,
+    );
     await page.close();
   });
 });
