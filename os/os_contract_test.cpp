@@ -458,7 +458,8 @@ TEST_F(ReplacingOpen, ANameThatCanNeitherBeMovedNorWrittenIsRefusedAndLeftAlone)
   const std::string mount = "mount --bind " + source.string() + " " + name +
                             " && mount -o remount,bind,ro " + name + " 2>/dev/null";
   if (std::system(mount.c_str()) != 0) {
-    (void)std::system(("umount " + name + " 2>/dev/null").c_str());
+    // A half-made mount comes down; where there is none, umount's failure means nothing.
+    [[maybe_unused]] const int unmounted = std::system(("umount " + name + " 2>/dev/null").c_str());
     GTEST_SKIP() << "no file can be mounted on the name here";
   }
   const OsError error = replaceWith("ours").error;
