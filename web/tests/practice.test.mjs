@@ -90,7 +90,8 @@ describe("a teacher's link of any size and shape", () => {
       await page.click("#practice-check");
       await page.click("#practice-hint");
       assert.ok((await said(page)) !== "", "Check answers");
-      assert.ok((await helpTitles(page)).length > 0, "Hint answers");
+      // A random pair's answer may be all F, so the hint may have no step to show.
+      assert.notEqual(await text(page, "practice-help"), "", "Hint answers");
       assert.ok(Date.now() - start < 10000, `usable after ${Date.now() - start} ms`);
       assert.ok((await page.$$eval("*", (all) => all.length)) < 5000, "only what is shown");
       assert.deepEqual(log, []);
