@@ -20,7 +20,8 @@ const page = {
   TextEncoder: "readonly",
   WebAssembly: "readonly",
   URL: "readonly",
-  FS: "readonly",
+  PageStore: "readonly",
+  TextDecoder: "readonly",
   UTF8ToString: "readonly",
   stackSave: "readonly",
   stackRestore: "readonly",
@@ -41,6 +42,30 @@ export default [
   {
     files: ["src/**/*.js"],
     languageOptions: { sourceType: "module", globals: page },
+  },
+  {
+    // The page's file store and the calls it answers, in emscripten's runtime: a script, and a
+    // library of functions emscripten takes into it.
+    files: ["store/**/*.js"],
+    languageOptions: {
+      sourceType: "script",
+      globals: {
+        ...page,
+        FileCalls: "readonly",
+        mergeInto: "readonly",
+        LibraryManager: "readonly",
+        HEAPU8: "readonly",
+        HEAP32: "readonly",
+        HEAPU32: "readonly",
+        out: "readonly",
+        err: "readonly",
+      },
+    },
+  },
+  {
+    // The store is where it is defined.
+    files: ["store/page-store.js"],
+    languageOptions: { globals: { PageStore: "off" } },
   },
   {
     files: ["tools/**/*.mjs", "tests/**/*.mjs", "eslint.config.mjs"],

@@ -1,4 +1,5 @@
-// The bridge to the program: the WebAssembly module, its file store, and its runs. The program
+// The bridge to the program: the WebAssembly module, the page's file store (PageStore, in
+// emscripten's runtime: web/store/), and its runs. The program
 // speaks to the page only through the host of the run under way (Module.quernHost):
 // write(bytes); readNow(most), the bytes there are at once or null when a person has yet to
 // type; readLater(most), resolving to bytes when they come (none at the end of input);
@@ -7,6 +8,7 @@
 // fault: the call fails as a system's would, the run ends through its own failure path, and the
 // page gives the exception as the run's outcome.
 import { textOf } from "./bytes.js";
+import errorTexts from "../../run/ZEMTI.VRX";
 
 // The page's own folder, where a person's runs keep ZEMTI.VRX and Quernlog.txt, and the folder
 // a script's run gets, holding exactly the files it gives.
@@ -34,21 +36,26 @@ function checkNotLost() {
 }
 
 // emscripten's runtime, in the script after this one, takes its settings from Module. The
-// module's bytes are in the page itself, deflated: they are inflated and instantiated here, so
-// the runtime fetches nothing.
+// module's bytes are in the page itself, deflated, last of all (where they part no text that
+// compresses well from the rest): once the page is read, they are inflated and instantiated
+// here, so the runtime fetches nothing.
 const Module = {
   quernHost: null,
   instantiateWasm: (imports, receive) => {
-    // Compiled as it is inflated.
-    WebAssembly.instantiateStreaming(inflated(embeddedWasm()), imports).then(
-      ({ instance, module }) => receive(instance, module),
-      lose,
-    );
+    const instantiate = () =>
+      // Compiled as it is inflated.
+      WebAssembly.instantiateStreaming(inflated(embeddedWasm()), imports).then(
+        ({ instance, module }) => receive(instance, module),
+        lose,
+      );
+    if (document.readyState !== "loading") instantiate();
+    else document.addEventListener("DOMContentLoaded", instantiate, { once: true });
     return {}; // the exports come later, through receive
   },
   onRuntimeInitialized: () => {
-    FS.mkdir(RUN_DIR);
-    ordinaryNames(FS.lookupPath(RUN_DIR).node);
+    PageStore.makeFolder(PAGE_DIR);
+    PageStore.makeFolder(RUN_DIR);
+    PageStore.writeFile(`${PAGE_DIR}/ZEMTI.VRX`, new TextEncoder().encode(errorTexts));
     markReady();
   },
   onAbort: lose,
@@ -65,17 +72,6 @@ function embeddedWasm() {
 function inflated(bytes) {
   const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
   return new Response(stream, { headers: { "content-type": "application/wasm" } });
-}
-
-// The file store keeps a folder's files as members of a plain object, where the name __proto__
-// would set its prototype and hasOwnProperty would break its listing. In a script's folder every
-// name is an ordinary name: its members have no prototype, and it is listed by its own names.
-function ordinaryNames(folder) {
-  folder.contents = Object.create(null);
-  folder.node_ops = {
-    ...folder.node_ops,
-    readdir: (node) => [".", "..", ...Object.keys(node.contents)],
-  };
 }
 
 // The host of one run, and its outcome: what the run tells of itself when it ends, or the first
@@ -113,9 +109,10 @@ function giveBack({ stack, openFiles, dir, files }) {
 // Puts the folder's files back as they were, where a run changed them. A file that a
 // person's waiting run holds is unchanged, and left alone.
 function putBack(dir, files) {
-  for (const name of fileNames(dir)) if (!files.has(name)) FS.unlink(dir + "/" + name);
+  for (const name of filesOf(dir).keys()) if (!files.has(name)) PageStore.remove(`${dir}/${name}`);
   for (const [name, bytes] of files) {
-    if (!sameBytes(readFile(dir + "/" + name), bytes)) FS.writeFile(dir + "/" + name, bytes);
+    const path = `${dir}/${name}`;
+    if (!sameBytes(readFile(path), bytes)) PageStore.writeFile(path, bytes);
   }
 }
 
@@ -127,10 +124,10 @@ const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte =
 // Returns the exit status, the failure and the steps.
 export function runAtOnce(dir, host) {
   checkNotLost();
-  const before = { host: Module.quernHost, dir: FS.cwd(), taken: taken(dir, filesOf(dir)) };
+  const before = { host: Module.quernHost, dir: PageStore.cwd(), taken: taken(dir, filesOf(dir)) };
   const run = hosted(host);
   Module.quernHost = run.host;
-  FS.chdir(dir);
+  PageStore.chdir(dir);
   try {
     return run.outcome(Module._quern_run());
   } catch (reason) {
@@ -138,7 +135,7 @@ export function runAtOnce(dir, host) {
     throw reason;
   } finally {
     Module.quernHost = before.host;
-    FS.chdir(before.dir);
+    PageStore.chdir(before.dir);
   }
 }
 
@@ -149,7 +146,7 @@ export async function runWaiting(dir, host) {
   const before = taken(dir, null);
   const run = hosted(host);
   Module.quernHost = run.host;
-  FS.chdir(dir);
+  PageStore.chdir(dir);
   try {
     return run.outcome(await Module.ccall("quern_run", "number", [], [], { async: true }));
   } catch (reason) {
@@ -167,40 +164,18 @@ export function stepsOf(first, second) {
   return JSON.parse(UTF8ToString(Module._quern_steps(first, second)));
 }
 
-// The file store.
+// The file store. Any name is an ordinary name there, even one such as __proto__.
 export function readFile(path) {
-  return FS.analyzePath(path).exists ? FS.readFile(path) : new Uint8Array();
+  return PageStore.readFile(path) ?? new Uint8Array();
 }
 
 export function fillFolder(dir, files) {
-  emptyFolder(dir);
-  for (const [name, bytes] of files) FS.writeFile(dir + "/" + name, bytes);
+  PageStore.empty(dir);
+  for (const [name, bytes] of files) PageStore.writeFile(`${dir}/${name}`, bytes);
 }
 
-function emptyFolder(dir) {
-  for (const name of FS.readdir(dir)) {
-    if (name === "." || name === "..") continue;
-    const path = dir + "/" + name;
-    if (FS.isDir(FS.lstat(path).mode)) {
-      emptyFolder(path);
-      FS.rmdir(path);
-    } else {
-      FS.unlink(path);
-    }
-  }
-}
-
-// The names of the folder's files, in order.
-function fileNames(dir) {
-  return FS.readdir(dir)
-    .sort()
-    .filter((name) => FS.isFile(FS.lstat(dir + "/" + name).mode));
-}
-
-// The folder's files: their bytes by name.
-function filesOf(dir) {
-  return new Map(fileNames(dir).map((name) => [name, FS.readFile(dir + "/" + name)]));
-}
+// The folder's regular files: their bytes by name, in order.
+const filesOf = (dir) => PageStore.files(dir);
 
 // The folder's files by name, each as a string of bytes. Any name is an ordinary member, even
 // one such as __proto__: fromEntries defines each, never assigns it.

@@ -1,7 +1,7 @@
 // The page's script is esbuild's bundle of src/main.js and nothing else: made again here, it is
 // the very script the page carries, and the source map beside the page lists every module of
-// src/ with its text, so a browser's debugger shows the modules as they are. The runtime the page
-// carries is emscripten's, beside the page, as esbuild minifies it.
+// src/ (and the error texts) with its text, so a browser's debugger shows the modules as they
+// are. The runtime the page carries is emscripten's, beside the page, as esbuild minifies it.
 //
 //   QUERN_PAGE=build/web/quern.html node --test web/tests/bundle.test.mjs
 import assert from "node:assert/strict";
@@ -13,6 +13,8 @@ import { SCRIPT_MAP, bundleScript, minifyRuntime } from "../tools/bundle.mjs";
 
 const PAGE = resolve(process.env.QUERN_PAGE);
 const SOURCES = fileURLToPath(new URL("../src/", import.meta.url));
+// The error texts the page's folder starts with, which the script carries.
+const TEXTS = fileURLToPath(new URL("../../run/ZEMTI.VRX", import.meta.url));
 
 const carried = (id) =>
   readFileSync(PAGE, "utf8").match(new RegExp(`<script id="${id}">([\\s\\S]*?)</script>`))[1];
@@ -28,7 +30,8 @@ test("the map beside the page lists every module, each with its text", () => {
   const listed = map.sources.map((source) => resolve(dirname(PAGE), source));
   const modules = readdirSync(SOURCES)
     .filter((name) => name.endsWith(".js"))
-    .map((name) => join(SOURCES, name));
+    .map((name) => join(SOURCES, name))
+    .concat(TEXTS);
   assert.deepEqual([...listed].sort(), modules.sort());
   listed.forEach((path, i) => assert.equal(map.sourcesContent[i], readFileSync(path, "utf8")));
 });

@@ -118,7 +118,7 @@ function installHostility() {
     "an exception in a console write": () =>
       once(Uint8Array.prototype, "slice", writes, throwing(new Error("a write failed"))),
     "an exception in a file's write, through the WebAssembly": () =>
-      once(FS, "write", () => true, throwing(new Error("a file's write failed"))),
+      once(PageStore, "write", () => true, throwing(new Error("a file's write failed"))),
     "a read handed 1 MiB": () =>
       once(
         Uint8Array.prototype,
@@ -140,9 +140,7 @@ function installHostility() {
   // The folder's files, as strings of bytes by name.
   const filesIn = (dir) =>
     Object.fromEntries(
-      FS.readdir(dir)
-        .filter((name) => name !== "." && name !== "..")
-        .map((name) => [name, String.fromCharCode(...FS.readFile(`${dir}/${name}`))]),
+      [...PageStore.files(dir)].map(([name, bytes]) => [name, String.fromCharCode(...bytes)]),
     );
   // What a script finds after a call: a plain run and the steps of 5 and 3.
   const answers = async () => {

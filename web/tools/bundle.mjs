@@ -29,6 +29,8 @@ export async function bundleScript(entry, pageDir) {
     banner: { js: '"use strict";' },
     // The page is UTF-8: its quotes and dashes go as they are, not escaped.
     charset: "utf8",
+    // The error texts the page's own folder starts with, as a string.
+    loader: { ".VRX": "text" },
     sourcemap: "linked",
     outfile: join(pageDir, SCRIPT_MAP.replace(/\.map$/, "")),
     write: false,
@@ -40,7 +42,7 @@ export async function bundleScript(entry, pageDir) {
 }
 
 // emscripten's runtime, minified by esbuild: its names within functions shortened, its
-// statements compacted. Its top-level names are the page's globals (Module, FS, ...), and stay.
+// statements compacted. Its top-level names are the page's globals (Module, PageStore, ...), and stay.
 export async function minifyRuntime(text) {
   const { code, warnings } = await transform(text, { minify: true, charset: "utf8" });
   refuseWarnings(warnings);
