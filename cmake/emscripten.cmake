@@ -15,7 +15,9 @@ foreach(quern_modules /usr/share/nodejs /usr/lib/nodejs)
 endforeach()
 
 # The page is sent over networks: built for size, the most there is, optimised across the
-# program's files at its link. (As cache entries, since CMake would add its own -Os after an
-# _INIT value.)
-set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -flto -DNDEBUG" CACHE STRING "Flags for a build for size")
+# program's files at its link, and without C++ exceptions, which the program never uses (its
+# failures are status values), while GoogleTest and the tests that use it add them back for
+# themselves. (As cache entries, since CMake would add its own -Os after an _INIT value.)
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -flto -fno-exceptions -DNDEBUG"
+    CACHE STRING "Flags for a build for size")
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Oz -flto" CACHE STRING "Link flags for a build for size")

@@ -15,9 +15,8 @@ class Text {
   // Implicit, so that a literal stands wherever a text item is wanted.
   template <std::size_t N>
   consteval Text(const char (&chars)[N]) : chars_(chars, N - 1) {
-    if (N < 2 || N - 1 > static_cast<std::size_t>(kRecordColumns)) {
-      throw "a text item holds 1 to 80 characters";
-    }
+    static_assert(N >= 2 && N - 1 <= static_cast<std::size_t>(kRecordColumns),
+                  "a text item holds 1 to 80 characters");
   }
 
   std::string_view chars() const { return chars_; }
