@@ -21,6 +21,7 @@ const page = {
   WebAssembly: "readonly",
   URL: "readonly",
   PageStore: "readonly",
+  Asyncify: "readonly",
   TextDecoder: "readonly",
   UTF8ToString: "readonly",
   stackSave: "readonly",

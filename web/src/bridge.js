@@ -148,7 +148,10 @@ export async function runWaiting(dir, host) {
   Module.quernHost = run.host;
   PageStore.chdir(dir);
   try {
-    return run.outcome(await Module.ccall("quern_run", "number", [], [], { async: true }));
+    const status = Module._quern_run();
+    // Where the run waits for a line, asyncify has unwound it and the call has returned at
+    // once: its status comes when the run, rewound, ends.
+    return run.outcome(Asyncify.currData ? await Asyncify.whenDone() : status);
   } catch (reason) {
     giveBack(before);
     throw reason;
