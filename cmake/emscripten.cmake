@@ -15,9 +15,11 @@ foreach(quern_modules /usr/share/nodejs /usr/lib/nodejs)
 endforeach()
 
 # The page is sent over networks: built for size, the most there is, optimised across the
-# program's files at its link, and without C++ exceptions, which the program never uses (its
-# failures are status values), while GoogleTest and the tests that use it add them back for
-# themselves. (As cache entries, since CMake would add its own -Os after an _INIT value.)
-set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -flto -fno-exceptions -DNDEBUG"
+# program's files at its link, and without C++ exceptions or run-time type information, which
+# the program never uses (its failures are status values; it casts nothing at run time), and
+# whose support would be most of the C++ runtime it carries. GoogleTest adds exceptions back for
+# itself and the tests that use it. (As cache entries, since CMake would add its own -Os after
+# an _INIT value.)
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -flto -fno-exceptions -fno-rtti -DNDEBUG"
     CACHE STRING "Flags for a build for size")
 set(CMAKE_EXE_LINKER_FLAGS_MINSIZEREL "-Oz -flto" CACHE STRING "Link flags for a build for size")
