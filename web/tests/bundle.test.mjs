@@ -1,7 +1,8 @@
 // The page's script is esbuild's bundle of src/main.js and nothing else: made again here, it is
 // the very script the page carries, and the source map beside the page lists every module of
 // src/ (and the error texts) with its text, so a browser's debugger shows the modules as they
-// are. The runtime the page carries is emscripten's, beside the page, as esbuild minifies it.
+// are. The runtime the page carries is emscripten's, beside the page, as esbuild minifies it, and
+// its styles are quern.css, minified by esbuild too.
 //
 //   QUERN_PAGE=build/web/quern.html node --test web/tests/bundle.test.mjs
 import assert from "node:assert/strict";
@@ -9,12 +10,13 @@ import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { SCRIPT_MAP, bundleScript, minifyRuntime } from "../tools/bundle.mjs";
+import { SCRIPT_MAP, bundleScript, minifyRuntime, minifyStyles } from "../tools/bundle.mjs";
 
 const PAGE = resolve(process.env.QUERN_PAGE);
 const SOURCES = fileURLToPath(new URL("../src/", import.meta.url));
 // The error texts the page's folder starts with, which the script carries.
 const TEXTS = fileURLToPath(new URL("../../run/ZEMTI.VRX", import.meta.url));
+const STYLES = fileURLToPath(new URL("../quern.css", import.meta.url));
 
 const carried = (id) =>
   readFileSync(PAGE, "utf8").match(new RegExp(`<script id="${id}">([\\s\\S]*?)</script>`))[1];
@@ -39,4 +41,10 @@ test("the map beside the page lists every module, each with its text", () => {
 test("the page's runtime is emscripten's, minified", async () => {
   const runtime = await minifyRuntime(readFileSync(join(dirname(PAGE), "quern.js"), "utf8"));
   assert.ok(carried("quern-runtime") === runtime, "the runtime is not esbuild's minification");
+});
+
+test("the page's styles are quern.css, minified", async () => {
+  const styles = await minifyStyles(readFileSync(STYLES, "utf8"));
+  const carried = readFileSync(PAGE, "utf8").match(/<style>([\s\S]*?)<\/style>/)[1];
+  assert.ok(carried === styles, "the styles are not esbuild's minification of quern.css");
 });

@@ -1,7 +1,8 @@
-// The page's scripts as esbuild makes them: its own, src/main.js with every module it imports,
-// minified into one script, with a source map beside the page so that a browser's debugger shows
-// the modules; and emscripten's runtime, minified. make-page.mjs puts both in the page; the tests
-// make them again to see that they are the ones there.
+// The page's scripts and styles as esbuild makes them: its own script, src/main.js with every
+// module it imports, minified into one script, with a source map beside the page so that a
+// browser's debugger shows the modules; emscripten's runtime, minified; and the styles,
+// minified. make-page.mjs puts them in the page; the tests make them again to see that they are
+// the ones there.
 import { build, transform } from "esbuild";
 import { join } from "node:path";
 
@@ -47,4 +48,12 @@ export async function minifyRuntime(text) {
   const { code, warnings } = await transform(text, { minify: true, charset: "utf8" });
   refuseWarnings(warnings);
   return code;
+}
+
+// The styles without comments or the blanks no browser needs, by a minifier that knows where a
+// blank is part of a value.
+export async function minifyStyles(text) {
+  const { code, warnings } = await transform(text, { loader: "css", minify: true });
+  refuseWarnings(warnings);
+  return code.trim();
 }

@@ -1,6 +1,6 @@
-// Makes quern.html, the page in one file: the template with the styles, the guide, the page's
-// script (esbuild's bundle of src/main.js and its imports, tools/bundle.mjs), emscripten's
-// runtime (minified by esbuild) and the program's WebAssembly inline, and a policy that allows
+// Makes quern.html, the page in one file: the template with the styles (minified by esbuild), the
+// guide, the page's script (esbuild's bundle of src/main.js and its imports, tools/bundle.mjs),
+// emscripten's runtime (minified by esbuild) and the program's WebAssembly inline, and a policy that allows
 // exactly those scripts and styles by their SHA-256 hashes. The script's source map is written
 // beside the page, and is not part of it.
 //
@@ -12,7 +12,7 @@ import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { deflateRawSync } from "node:zlib";
-import { SCRIPT_MAP, bundleScript, minifyRuntime } from "./bundle.mjs";
+import { SCRIPT_MAP, bundleScript, minifyRuntime, minifyStyles } from "./bundle.mjs";
 
 const [out, template, style, guide, runtime, wasm, entry] = process.argv.slice(2);
 const read = (path) => readFileSync(path, "utf8");
@@ -35,13 +35,7 @@ function guideSections(html) {
 
 const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
 
-// The styles without comments, and without the blanks that no browser needs (the styles quote
-// no text where they matter).
-const css = read(style)
-  .replace(/\/\*[\s\S]*?\*\//g, "")
-  .replace(/\s*([{};,>])\s*/g, "$1")
-  .replace(/:\s+/g, ":")
-  .trim();
+const css = await minifyStyles(read(style));
 const { script, map } = await bundleScript(entry, dirname(out));
 const program = await minifyRuntime(read(runtime));
 for (const [name, text] of [
