@@ -2,7 +2,7 @@
 // the very script the page carries, and the source map beside the page lists every module of
 // src/ (and the error texts) with its text, so a browser's debugger shows the modules as they
 // are. The runtime the page carries is emscripten's, beside the page, as esbuild minifies it, and
-// its styles are quern.css, minified by esbuild too.
+// its styles are quern.css, minified by esbuild too. Its HTML keeps every blank a browser shows.
 //
 //   QUERN_PAGE=build/web/quern.html node --test web/tests/bundle.test.mjs
 import assert from "node:assert/strict";
@@ -10,6 +10,7 @@ import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { collapseBlanks } from "../tools/blanks.mjs";
 import { SCRIPT_MAP, bundleScript, minifyRuntime, minifyStyles } from "../tools/bundle.mjs";
 
 const PAGE = resolve(process.env.QUERN_PAGE);
@@ -47,4 +48,37 @@ test("the page's styles are quern.css, minified", async () => {
   const styles = await minifyStyles(readFileSync(STYLES, "utf8"));
   const carried = readFileSync(PAGE, "utf8").match(/<style>([\s\S]*?)<\/style>/)[1];
   assert.ok(carried === styles, "the styles are not esbuild's minification of quern.css");
+});
+
+test("the page's HTML loses only the blanks no browser shows", () => {
+  const cases = [
+    [
+      "indentation and line ends",
+      "<p>\n    one  two\n  three</p>\n\n  <p>",
+      "<p>\none two\nthree</p>\n<p>",
+    ],
+    [
+      "blanks between a tag's attributes",
+      '<input id="a"\n       class="b"  disabled>',
+      '<input id="a" class="b" disabled>',
+    ],
+    [
+      "blanks in attributes' values",
+      "<meta content=\"a  b\n c\" name='x  y'>",
+      "<meta content=\"a  b\n c\" name='x  y'>",
+    ],
+    [
+      "a preformatted block",
+      "<div>\n  <pre>  T F\n\n  F T</pre>\n</div>",
+      "<div>\n<pre>  T F\n\n  F T</pre>\n</div>",
+    ],
+    ["a preformatted block's own tag", '<pre  class="a">x  y</pre>', '<pre  class="a">x  y</pre>'],
+    [
+      "text areas, scripts and styles",
+      "<textarea> a </textarea> <script> b  c </script>",
+      "<textarea> a </textarea> <script> b  c </script>",
+    ],
+    ["a no-break space", "a \u00a0 b", "a \u00a0 b"],
+  ];
+  for (const [what, html, collapsed] of cases) assert.equal(collapseBlanks(html), collapsed, what);
 });

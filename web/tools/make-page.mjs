@@ -1,8 +1,9 @@
 // Makes quern.html, the page in one file: the template with the styles (minified by esbuild), the
 // guide, the page's script (esbuild's bundle of src/main.js and its imports, tools/bundle.mjs),
-// emscripten's runtime (minified by esbuild) and the program's WebAssembly inline, and a policy that allows
-// exactly those scripts and styles by their SHA-256 hashes. The script's source map is written
-// beside the page, and is not part of it.
+// emscripten's runtime (minified by esbuild) and the program's WebAssembly inline, and a policy
+// that allows exactly those scripts and styles by their SHA-256 hashes. The HTML, the guide's
+// too, goes without the blanks no browser shows (tools/blanks.mjs). The script's source map is
+// written beside the page, and is not part of it.
 //
 //   node make-page.mjs OUT TEMPLATE STYLE GUIDE RUNTIME WASM ENTRY
 //
@@ -13,6 +14,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { deflateRawSync } from "node:zlib";
 import { SCRIPT_MAP, bundleScript, minifyRuntime, minifyStyles } from "./bundle.mjs";
+import { collapseBlanks } from "./blanks.mjs";
 
 const [out, template, style, guide, runtime, wasm, entry] = process.argv.slice(2);
 const read = (path) => readFileSync(path, "utf8");
@@ -58,13 +60,13 @@ const policy = [
 const fills = {
   POLICY: policy,
   STYLE: css,
-  GUIDE: guideSections(read(guide)),
+  GUIDE: collapseBlanks(guideSections(read(guide))),
   SCRIPT: script,
   RUNTIME: program,
   // Deflated, a quarter of the bytes to send; the page inflates them with the browser's own
   // DecompressionStream.
   WASM: deflateRawSync(readFileSync(wasm), { level: 9 }).toString("base64"),
 };
-const page = read(template).replace(/\{\{([A-Z]+)\}\}/g, (_, name) => fills[name]);
+const page = collapseBlanks(read(template)).replace(/\{\{([A-Z]+)\}\}/g, (_, name) => fills[name]);
 writeFileSync(out, page);
 writeFileSync(join(dirname(out), SCRIPT_MAP), map);
