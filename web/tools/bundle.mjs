@@ -28,8 +28,8 @@ export async function bundleScript(entry, pageDir) {
     format: "iife",
     // The modules are strict; a classic script is not, unless it says so.
     banner: { js: '"use strict";' },
-    // The page is UTF-8: its quotes and dashes go as they are, not escaped.
-    charset: "utf8",
+    // Its quotes and dashes go as escapes: a few bytes longer, a few shorter gzipped.
+    charset: "ascii",
     // The error texts the page's own folder starts with, as a string.
     loader: { ".VRX": "text" },
     sourcemap: "linked",
