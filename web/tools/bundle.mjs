@@ -43,7 +43,8 @@ export async function bundleScript(entry, pageDir) {
 }
 
 // emscripten's runtime, minified by esbuild: its names within functions shortened, its
-// statements compacted. Its top-level names are the page's globals (Module, PageStore, ...), and stay.
+// statements compacted. Its top-level names are the page's globals (Module, PageStore, ...), and
+// stay.
 export async function minifyRuntime(text) {
   const { code, warnings } = await transform(text, { minify: true, charset: "utf8" });
   refuseWarnings(warnings);
