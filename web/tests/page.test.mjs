@@ -324,6 +324,8 @@ describe("a person's console", () => {
     const wide = await layout();
     for (const width of [360, 320]) {
       await page.setViewport({ width, height: 700 });
+      // The page hears of the narrow screen at its next rendering, not at once.
+      await page.waitForFunction(() => document.getElementById("console").matches(".wrapped"));
       const narrow = await layout();
       assert.equal(await page.$eval("#wrap", (box) => box.checked), true);
       assert.deepEqual(
