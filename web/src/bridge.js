@@ -70,7 +70,9 @@ function embeddedWasm() {
 }
 
 function inflated(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+  // Read from a Response, not a Blob: a Blob's stream is read in tasks that wait behind the
+  // page's first rendering.
+  const stream = new Response(bytes).body.pipeThrough(new DecompressionStream("deflate-raw"));
   return new Response(stream, { headers: { "content-type": "application/wasm" } });
 }
 

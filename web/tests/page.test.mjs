@@ -8,11 +8,11 @@
 //   QUERN_PAGE=build/web/quern.html QUERN_EXAMPLES=examples QUERN_TEXTS=run/ZEMTI.VRX \
 //   QUERN_BROWSER=firefox node --test web/tests/page.test.mjs
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { basename, join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { gzipSync } from "node:zlib";
 import {
   END_TEXT,
   PAGE,
@@ -658,10 +658,11 @@ describe("the page's surroundings", () => {
     await page.close();
   });
 
-  test("it stays within its budget: 180 KB, and 80 KB as a server sends it", () => {
+  test("it stays within its budget: 180 KB, and 55 KB as gzip -9 sends it", () => {
     const page = readFileSync(PAGE);
     assert.ok(page.length <= 180_000, `${page.length} bytes`);
-    const sent = gzipSync(page, { level: 9 }).length;
-    assert.ok(sent <= 80_000, `${sent} bytes gzipped`);
+    const gzip = spawnSync("gzip", ["-9", "-c"], { input: page, maxBuffer: 1 << 24 });
+    assert.equal(gzip.status, 0, String(gzip.error ?? gzip.stderr));
+    assert.ok(gzip.stdout.length <= 55_000, `${gzip.stdout.length} bytes gzipped`);
   });
 });

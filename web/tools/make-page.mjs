@@ -65,7 +65,7 @@ const fills = {
   RUNTIME: program,
   // Deflated, a quarter of the bytes to send; the page inflates them with the browser's own
   // DecompressionStream.
-  WASM: deflateRawSync(readFileSync(wasm), { level: 9 }).toString("base64"),
+  WASM: deflateRawSync(readFileSync(wasm), { level: 9, memLevel: 9 }).toString("base64"),
 };
 const page = collapseBlanks(read(template)).replace(/\{\{([A-Z]+)\}\}/g, (_, name) => fills[name]);
 writeFileSync(out, page);
