@@ -1,6 +1,6 @@
 // The bridge to the program: the WebAssembly module, the page's file store (PageStore, in
-// emscripten's runtime: web/store/), and its runs. The program
-// speaks to the page only through the host of the run under way (Module.quernHost):
+// emscripten's runtime: web/store/), and its runs. The program speaks to the page only
+// through the host of the run under way (Module.quernHost):
 // write(bytes); readNow(most), the bytes there are at once or null when a person has yet to
 // type; readLater(most), resolving to bytes when they come (none at the end of input);
 // interactive(); and ended(json), how the run went: the statement that failed, if one did, and
@@ -111,7 +111,8 @@ function giveBack({ stack, openFiles, dir, files }) {
 // Puts the folder's files back as they were, where a run changed them. A file that a
 // person's waiting run holds is unchanged, and left alone.
 function putBack(dir, files) {
-  for (const name of filesOf(dir).keys()) if (!files.has(name)) PageStore.remove(`${dir}/${name}`);
+  for (const name of PageStore.files(dir).keys())
+    if (!files.has(name)) PageStore.remove(`${dir}/${name}`);
   for (const [name, bytes] of files) {
     const path = `${dir}/${name}`;
     if (!sameBytes(readFile(path), bytes)) PageStore.writeFile(path, bytes);
@@ -126,7 +127,11 @@ const sameBytes = (a, b) => a.length === b.length && a.every((byte, i) => byte =
 // Returns the exit status, the failure and the steps.
 export function runAtOnce(dir, host) {
   checkNotLost();
-  const before = { host: Module.quernHost, dir: PageStore.cwd(), taken: taken(dir, filesOf(dir)) };
+  const before = {
+    host: Module.quernHost,
+    dir: PageStore.cwd(),
+    taken: taken(dir, PageStore.files(dir)),
+  };
   const run = hosted(host);
   Module.quernHost = run.host;
   PageStore.chdir(dir);
@@ -179,11 +184,10 @@ export function fillFolder(dir, files) {
   for (const [name, bytes] of files) PageStore.writeFile(`${dir}/${name}`, bytes);
 }
 
-// The folder's regular files: their bytes by name, in order.
-const filesOf = (dir) => PageStore.files(dir);
-
 // The folder's files by name, each as a string of bytes. Any name is an ordinary member, even
 // one such as __proto__: fromEntries defines each, never assigns it.
 export function filesIn(dir) {
-  return Object.fromEntries([...filesOf(dir)].map(([name, bytes]) => [name, textOf(bytes)]));
+  return Object.fromEntries(
+    [...PageStore.files(dir)].map(([name, bytes]) => [name, textOf(bytes)]),
+  );
 }

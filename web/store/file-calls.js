@@ -4,10 +4,12 @@
 // there; a failure returns its errno as the call's kind of call returns one.
 mergeInto(LibraryManager.library, {
   $FileCalls: {
-    // A syscall's answer, or its errno negated; a WASI call's errno, or 0.
+    // A syscall's answer (0 for a call that gives none), or its errno negated; a WASI call's
+    // errno, or 0.
     syscall: function (call) {
       try {
-        return call();
+        const answer = call();
+        return answer === undefined ? 0 : answer;
       } catch (error) {
         if (error instanceof PageStore.Failure) return -error.errno;
         throw error;
@@ -29,6 +31,12 @@ mergeInto(LibraryManager.library, {
       HEAP32[(buf + 52) >> 2] = Math.ceil(stat.size / 512);
       HEAP32[(buf + 80) >> 2] = stat.ino;
       return 0;
+    },
+    // The mode comes only with O_CREAT.
+    open: function (dirfd, path, flags, varargs) {
+      return FileCalls.syscall(() =>
+        PageStore.open(dirfd, UTF8ToString(path), flags, flags & 0x40 ? HEAP32[varargs >> 2] : 0),
+      );
     },
     stat: function (dirfd, path, buf, follow) {
       return FileCalls.syscall(() =>
@@ -58,15 +66,11 @@ mergeInto(LibraryManager.library, {
 
   __syscall_open__deps: ["$FileCalls"],
   __syscall_open: function (path, flags, varargs) {
-    return FileCalls.syscall(() =>
-      PageStore.open(-100, UTF8ToString(path), flags, flags & 0x40 ? HEAP32[varargs >> 2] : 0),
-    );
+    return FileCalls.open(-100, path, flags, varargs);
   },
   __syscall_openat__deps: ["$FileCalls"],
   __syscall_openat: function (dirfd, path, flags, varargs) {
-    return FileCalls.syscall(() =>
-      PageStore.open(dirfd, UTF8ToString(path), flags, flags & 0x40 ? HEAP32[varargs >> 2] : 0),
-    );
+    return FileCalls.open(dirfd, path, flags, varargs);
   },
   fd_close__deps: ["$FileCalls"],
   fd_close: function (fd) {
@@ -139,25 +143,25 @@ mergeInto(LibraryManager.library, {
   },
   __syscall_unlink__deps: ["$FileCalls"],
   __syscall_unlink: function (path) {
-    return FileCalls.syscall(() => PageStore.unlink(-100, UTF8ToString(path)) || 0);
+    return FileCalls.syscall(() => PageStore.unlink(-100, UTF8ToString(path)));
   },
   __syscall_rmdir__deps: ["$FileCalls"],
   __syscall_rmdir: function (path) {
-    return FileCalls.syscall(() => PageStore.rmdir(-100, UTF8ToString(path)) || 0);
+    return FileCalls.syscall(() => PageStore.rmdir(-100, UTF8ToString(path)));
   },
   __syscall_mkdir__deps: ["$FileCalls"],
   __syscall_mkdir: function (path, mode) {
-    return FileCalls.syscall(() => PageStore.mkdir(-100, UTF8ToString(path), mode) || 0);
+    return FileCalls.syscall(() => PageStore.mkdir(-100, UTF8ToString(path), mode));
   },
   __syscall_symlink__deps: ["$FileCalls"],
   __syscall_symlink: function (target, path) {
-    return FileCalls.syscall(
-      () => PageStore.symlink(UTF8ToString(target), -100, UTF8ToString(path)) || 0,
+    return FileCalls.syscall(() =>
+      PageStore.symlink(UTF8ToString(target), -100, UTF8ToString(path)),
     );
   },
   __syscall_fchmodat__deps: ["$FileCalls"],
   __syscall_fchmodat: function (dirfd, path, mode) {
-    return FileCalls.syscall(() => PageStore.chmod(dirfd, UTF8ToString(path), mode) || 0);
+    return FileCalls.syscall(() => PageStore.chmod(dirfd, UTF8ToString(path), mode));
   },
   __syscall_getdents64__deps: ["$FileCalls"],
   __syscall_getdents64: function (fd, into, count) {

@@ -106,14 +106,14 @@ var PageStore = (() => {
   }
 
   // Open files: each descriptor leads to an open file, which duplicates share.
-  const open = new Map();
+  const openFiles = new Map();
   function freeFd(lowest) {
     let fd = Math.max(lowest, FIRST_FD);
-    while (open.has(fd)) ++fd;
+    while (openFiles.has(fd)) ++fd;
     return fd;
   }
   function opened(fd) {
-    const file = open.get(fd);
+    const file = openFiles.get(fd);
     if (!file) fail(EBADF);
     return file;
   }
@@ -177,13 +177,13 @@ var PageStore = (() => {
         node.size = 0;
       }
       const fd = freeFd(FIRST_FD);
-      open.set(fd, file);
+      openFiles.set(fd, file);
       return fd;
     },
 
     close(fd) {
       opened(fd);
-      open.delete(fd);
+      openFiles.delete(fd);
     },
 
     // Reads at most count bytes into the WebAssembly's memory at `into`.
@@ -231,7 +231,7 @@ var PageStore = (() => {
         case F_DUPFD_CLOEXEC: {
           if (argument < 0) fail(EINVAL);
           const fd = freeFd(argument);
-          open.set(fd, file);
+          openFiles.set(fd, file);
           return fd;
         }
         case F_GETFD:
